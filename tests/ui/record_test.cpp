@@ -1,0 +1,260 @@
+// The high-score record: when a name is asked for, the name dialog, what reaches the
+// key file, and records read back from files that hold good, odd or broken values.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "window_test_support.h"
+
+using namespace window_test;
+using headless::DialogDriver;
+using headless::ExpectDialog;
+using headless::ExpectMessageBox;
+using headless::WindowDriver;
+
+namespace {
+
+const std::string kGroup = "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser]\n";
+
+class RecordTest : public WindowTest {
+protected:
+    void WriteRegistryFile(const std::string& contents)
+    {
+        std::filesystem::create_directories(RegistryFile().parent_path());
+        std::ofstream(RegistryFile(), std::ios::binary) << contents;
+    }
+
+    std::string RegistryText()
+    {
+        std::ifstream file(RegistryFile(), std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // Ends a game whose final score is score: the board full but for (0, 0), one move.
+    static void EndGame(CKolvaneDlg& window, WindowDriver& driver, int32_t score)
+    {
+        FillWithoutLines(window.m_game);
+        window.m_game.m_board[CellIndex(0, 0)] = 0;
+        window.m_game.m_score = 0;
+        window.m_game.AddScore(score);
+        window.m_shownLevel = window.m_game.m_level;
+        Click(driver, CellCentre(1, 0));
+        Click(driver, CellCentre(0, 0));
+        driver.AdvanceTime(1000);
+        ASSERT_EQ(window.m_game.m_gameOver, 1);
+    }
+
+    // The restart question at the end, declined, so that the game stays over.
+    static void DeclineRestart() { ExpectMessageBox(win::IDCANCEL, u"" TEXT_GAME_OVER_RESTART); }
+};
+
+std::u16string NameOf(const TopUserRecord& record)
+{
+    return std::u16string(record.userName, BoundedLength(record.userName, kNameUnits));
+}
+
+} // namespace
+
+TEST_F(RecordTest, NameIsAskedOnlyForAScoreAboveTheRecord)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int32_t finalScore;
+        bool asked;
+    };
+    const Case cases[] = {
+        { "no record, score 0", "", 0, false },
+        { "no record, score 1", "", 1, true },
+        { "equal to the record", kGroup + "username=expand_sz:Ann\nScores=dword:000004b0\n", 1200, false },
+        { "one more than the record", kGroup + "username=expand_sz:Ann\nScores=dword:000004b0\n", 1201, true },
+        { "a negative record", kGroup + "Scores=dword:fffffffb\n", 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dataHome / "kolvane");
+        if (!c.file.empty())
+            WriteRegistryFile(c.file);
+        headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
+        if (c.asked)
+            ExpectDialog(IDD_USERINFO, [](DialogDriver& dialog) { dialog.PressEscape(); });
+        DeclineRestart();
+        RunWindow([&c](CKolvaneDlg& window, WindowDriver& driver) { EndGame(window, driver, c.finalScore); });
+    }
+}
+
+TEST_F(RecordTest, EmptyNameIsRefusedThenANameIsStored)
+{
+    WriteRegistryFile("[Other]\nkept=sz:yes\n" + kGroup + "username=expand_sz:Somebody Long\nScores=dword:00000064\n");
+    ExpectDialog(IDD_USERINFO, [](DialogDriver& dialog) {
+        EXPECT_EQ(dialog.FocusedControl(), win::IDOK);
+        EXPECT_EQ(dialog.TextLimit(IDC_NAME), 32);
+        EXPECT_EQ(dialog.Caption(), u"" TEXT_USERINFO_CAPTION);
+        dialog.PressButton(win::IDOK); // with the field empty
+        EXPECT_EQ(headless::PendingExpectations(), 1U) << "the empty-name box was not shown";
+        EXPECT_TRUE(dialog.IsOpen());
+        dialog.TypeText(IDC_NAME, u"小明");
+        dialog.PressEnter(); // the focus is back on OK
+    });
+    ExpectMessageBox(win::IDOK, u"" TEXT_EMPTY_NAME);
+    DeclineRestart();
+    RunWindow([this](CKolvaneDlg& window, WindowDriver& driver) {
+        EXPECT_EQ(window.m_topUser.score, 100);
+        EndGame(window, driver, 850);
+        EXPECT_EQ(NameOf(window.m_topUser), u"小明");
+        EXPECT_EQ(window.m_topUser.score, 850);
+        std::string text = RegistryText();
+        EXPECT_NE(text.find("username=expand_sz:小明\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("Scores=dword:00000352\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("kept=sz:yes"), std::string::npos) << text;
+    });
+    const auto& shown = headless::Transcript();
+    ASSERT_GE(shown.size(), 2U);
+    EXPECT_EQ(shown[0].kind, headless::ShownBox::Kind::Dialog);
+    EXPECT_EQ(shown[0].answer, win::IDOK);
+    // The empty-name box belongs to the name dialog.
+    EXPECT_EQ(shown[1].text, u"" TEXT_EMPTY_NAME);
+    EXPECT_EQ(shown[1].type, win::MB_OK);
+    EXPECT_EQ(shown[1].ownerTemplate, static_cast<uint32_t>(IDD_USERINFO));
+    EXPECT_EQ(shown[1].caption, u"" TEXT_MESSAGE_CAPTION);
+
+    // The next run reads the new record back, the shorter name whole.
+    RunWindow([](CKolvaneDlg& window, WindowDriver&) {
+        EXPECT_EQ(NameOf(window.m_topUser), u"小明");
+        EXPECT_EQ(window.m_topUser.score, 850);
+    });
+}
+
+TEST_F(RecordTest, EscapeOrCloseKeepTheOldRecord)
+{
+    const std::string file = kGroup + "username=expand_sz:Ann\nScores=dword:0000000a\n";
+    for (bool useClose : { false, true }) {
+        SCOPED_TRACE(useClose);
+        WriteRegistryFile(file);
+        headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
+        ExpectDialog(IDD_USERINFO, [useClose](DialogDriver& dialog) {
+            dialog.TypeText(IDC_NAME, u"Bob");
+            if (useClose)
+                dialog.Close();
+            else
+                dialog.PressEscape();
+        });
+        DeclineRestart();
+        RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
+            EndGame(window, driver, 500);
+            EXPECT_EQ(NameOf(window.m_topUser), u"Ann");
+            EXPECT_EQ(window.m_topUser.score, 10);
+        });
+        EXPECT_EQ(RegistryText(), file);
+    }
+}
+
+TEST_F(RecordTest, NameFieldTakesAtMost32UnitsAndBlanks)
+{
+    ExpectDialog(IDD_USERINFO, [](DialogDriver& dialog) {
+        dialog.TypeText(IDC_NAME, std::u16string(40, u'长'));
+        EXPECT_EQ(dialog.ControlText(IDC_NAME).size(), 32U);
+        dialog.PressButton(win::IDOK);
+    });
+    DeclineRestart();
+    ExpectDialog(IDD_USERINFO, [](DialogDriver& dialog) {
+        dialog.TypeText(IDC_NAME, u"   ");
+        dialog.PressButton(win::IDOK);
+    });
+    DeclineRestart();
+    RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
+        EndGame(window, driver, 40);
+        EXPECT_EQ(NameOf(window.m_topUser), std::u16string(32, u'长'));
+        // Replay after the game; a better score replaces the record with a name of blanks.
+        driver.Click(510, 150);
+        EndGame(window, driver, 41);
+        EXPECT_EQ(NameOf(window.m_topUser), u"   ");
+        EXPECT_EQ(window.m_topUser.score, 41);
+    });
+}
+
+TEST_F(RecordTest, HotKeyWorksWhileTheNameDialogIsOpen)
+{
+    CKolvaneDlg* game = nullptr;
+    ExpectDialog(IDD_USERINFO, [&game](DialogDriver& dialog) {
+        dialog.PressHotKey();
+        EXPECT_EQ(game->m_photoMode, 1);
+        dialog.PressEscape();
+    });
+    DeclineRestart();
+    RunWindow([&game](CKolvaneDlg& window, WindowDriver& driver) {
+        game = &window;
+        EndGame(window, driver, 5);
+    });
+}
+
+TEST_F(RecordTest, ARecordThatCannotBeWrittenStaysInMemory)
+{
+    // A plain file where the record's folder should be: nothing can be written below it.
+    std::ofstream(m_dataHome / "kolvane") << "not a folder";
+    ExpectDialog(IDD_USERINFO, [](DialogDriver& dialog) {
+        dialog.TypeText(IDC_NAME, u"Eve");
+        dialog.PressButton(win::IDOK);
+    });
+    DeclineRestart();
+    RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
+        EndGame(window, driver, 77);
+        EXPECT_EQ(NameOf(window.m_topUser), u"Eve");
+        EXPECT_EQ(window.m_topUser.score, 77);
+    });
+    RunWindow([](CKolvaneDlg& window, WindowDriver&) { EXPECT_EQ(window.m_topUser.score, 0); });
+}
+
+TEST_F(RecordTest, RecordsReadFromOddFiles)
+{
+    struct Case {
+        const char* name;
+        std::string contents;
+        std::u16string userName;
+        int32_t score;
+    };
+    const std::string sixtyFour(64, 'x');
+    const Case cases[] = {
+        { "no file", "", u"", 0 },
+        { "empty file", "\n", u"", 0 },
+        { "a record", kGroup + "username=expand_sz:阿强\nScores=dword:00000bb8\n", u"阿强", 3000 },
+        { "a plain string name", kGroup + "username=sz:Ann\nScores=dword:00000001\n", u"Ann", 1 },
+        { "a score and no name", kGroup + "Scores=dword:00000063\n", u"", 99 },
+        { "a negative score", kGroup + "username=expand_sz:Ann\nScores=dword:fffffffb\n", u"Ann", -5 },
+        { "truncated", kGroup + "username=expand_sz:An", u"An", 0 },
+        { "cut inside the group", "[HKEY_LOCAL_MACHINE\\Software\\Ulv", u"", 0 },
+        { "garbage", std::string("\x01\x02\xff\xfe garbage [[[ ===\n", 22), u"", 0 },
+        { "a name of 64 units", kGroup + "username=sz:" + sixtyFour + "\nScores=dword:00000002\n", u"", 2 },
+        { "a name of 63 units", kGroup + "username=sz:" + sixtyFour.substr(1) + "\n", std::u16string(63, u'x'), 0 },
+        { "a score of the wrong type", kGroup + "username=sz:Ann\nScores=sz:1234\n", u"Ann", 0 },
+        { "a score of 2 bytes", kGroup + "Scores=sz:\n", u"", 0 },
+        { "a malformed number", kGroup + "Scores=dword:12zz\n", u"", 0 },
+        { "an unknown type", kGroup + "Scores=qword:0000000000000001\n", u"", 0 },
+        { "another key only", "[HKEY_LOCAL_MACHINE\\Software\\Other]\nScores=dword:00000005\n", u"", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dataHome / "kolvane");
+        if (!c.contents.empty())
+            WriteRegistryFile(c.contents);
+        RunWindow([&c](CKolvaneDlg& window, WindowDriver&) {
+            EXPECT_LT(BoundedLength(window.m_topUser.userName, kNameUnits), kNameUnits);
+            EXPECT_EQ(NameOf(window.m_topUser), c.userName);
+            EXPECT_EQ(window.m_topUser.score, c.score);
+        });
+    }
+}
+
+TEST_F(RecordTest, InvalidTextInTheFileNeverBreaksTheRecord)
+{
+    WriteRegistryFile(kGroup
+        + "username=expand_sz:A\xff\xfe"
+          "B\nScores=dword:00000010\n");
+    RunWindow([](CKolvaneDlg& window, WindowDriver&) {
+        EXPECT_LT(BoundedLength(window.m_topUser.userName, kNameUnits), kNameUnits);
+        EXPECT_EQ(window.m_topUser.score, 16);
+    });
+}

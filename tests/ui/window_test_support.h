@@ -1,0 +1,104 @@
+// Shared helpers for the window tests: a fresh headless desktop, a stopped clock and a
+// private record folder for every test, and readers for the pixels of a frame.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "res/resource.h"
+#include "res/texts.h"
+#include "ui/kolvane_app.h"
+#include "ui/kolvane_dlg.h"
+#include "ui/layout.h"
+#include "ui/platform/headless/headless.h"
+
+namespace window_test {
+
+inline uint32_t g_clock = 0;
+inline uint32_t TestClock()
+{
+    return g_clock;
+}
+
+inline constexpr uint32_t kBackground = 0x0033CC;
+inline constexpr uint32_t kFrame = 0x5086DC;
+inline constexpr uint32_t kField = 0xCCCCFE;
+inline constexpr uint32_t kGrid = 0x0A688B;
+
+inline uint32_t PixelAt(const portable::Surface& frame, int32_t x, int32_t y)
+{
+    return frame.At(x, y) & 0xFFFFFF;
+}
+
+// The centre of the board cell (x, y) in client pixels.
+inline CPoint CellCentre(int32_t x, int32_t y)
+{
+    return { kBoardLeft + kCellPixels * x + kCellPixels / 2, kBoardTop + kCellPixels * y + kCellPixels / 2 };
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dataHome = std::filesystem::temp_directory_path()
+            / ("kolvane-ui-test-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dataHome);
+        std::filesystem::create_directories(m_dataHome);
+        ::setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
+        g_clock = 0;
+        SetTickSource(TestClock);
+        SetGeneratorState(1);
+        g_dropToggle = false;
+        headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(headless::PendingExpectations(), 0U) << "scripted answers left unused";
+        SetTickSource(nullptr);
+        std::filesystem::remove_all(m_dataHome);
+    }
+
+    // Runs a game window, the application's main window, with session inside its modal run.
+    intptr_t RunWindow(const std::function<void(CKolvaneDlg&, headless::WindowDriver&)>& session)
+    {
+        CKolvaneDlg window;
+        return RunWindow(window, session);
+    }
+
+    static intptr_t RunWindow(
+        CKolvaneDlg& window, const std::function<void(CKolvaneDlg&, headless::WindowDriver&)>& session)
+    {
+        theApp.m_pMainWnd = &window;
+        intptr_t result = headless::RunModal(window, [&](headless::WindowDriver& driver) { session(window, driver); });
+        theApp.m_pMainWnd = nullptr;
+        return result;
+    }
+
+    static void Click(headless::WindowDriver& driver, CPoint point) { driver.Click(point.x, point.y); }
+
+    std::filesystem::path RegistryFile() const { return m_dataHome / "kolvane" / "registry.ini"; }
+
+    std::filesystem::path m_dataHome;
+};
+
+// Neighbouring cells never share a colour in this pattern, so no move on it makes a line.
+inline void FillWithoutLines(CGame& game)
+{
+    for (int32_t i = 0; i < kCellCount; ++i)
+        game.m_board[i] = 1 + (i + i / 10) % 7;
+}
+
+inline int32_t BallCount(const CGame& game)
+{
+    return kCellCount - CountEmptyCells(game.m_board);
+}
+
+} // namespace window_test

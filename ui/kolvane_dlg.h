@@ -1,0 +1,67 @@
+// The game window: a modal dialog that owns the game, turns clicks and timer ticks into
+// turns, talks to the player and draws everything.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "ui/platform/afx.h"
+#include "ui/top_user.h"
+
+// The board cell under a client point; false when the point is off the board.
+bool CellFromPoint(int32_t x, int32_t y, CellPos* cell);
+
+class CKolvaneDlg : public CDialog {
+public:
+    CKolvaneDlg();
+    ~CKolvaneDlg() override;
+
+    win::BOOL PreTranslateMessage(win::MSG* message) override;
+    win::BOOL OnInitDialog() override;
+
+    void OnPaint() override;
+    win::HICON OnQueryDragIcon() override;
+    void OnLButtonDown(win::UINT flags, CPoint point) override;
+    void OnMouseMove(win::UINT flags, CPoint point) override;
+    void OnTimer(uintptr_t timerId) override;
+
+    // Composes the whole client area off-screen and copies it to the window at once.
+    void DrawBoard();
+
+    CBitmap m_bmpBallMask;
+    CBitmap m_bmpButtonMask;
+    CBitmap m_bmpBalls;
+    CBitmap m_bmpSelect;
+    CBitmap m_bmpReplay;
+    CBitmap m_bmpExit;
+    CBitmap m_bmpAbout;
+    CBitmap m_bmpAboutMask;
+    CBitmap m_bmpPhotos;
+    CDC m_dcBallMask;
+    CDC m_dcButtonMask;
+    CDC m_dcBalls;
+    CDC m_dcSelect;
+    CDC m_dcReplay;
+    CDC m_dcExit;
+    CDC m_dcAbout;
+    CDC m_dcAboutMask;
+    CDC m_dcPhotos;
+    int32_t m_dcReady;
+    win::HICON m_hIcon;
+    CGame m_game;
+    int32_t m_hoverX;
+    int32_t m_hoverY;
+    int32_t m_busy;
+    int32_t m_shownLevel;
+    int32_t m_photoMode;
+    TopUserRecord m_topUser;
+
+private:
+    void CreateSpriteContexts(CDC* windowDc);
+    void DrawTextLines(CDC& dc);
+    void StepMove();
+    void FinishTurn();
+    void RunRecordStep();
+    void OfferNewGame();
+    int Ask(const char16_t* text, win::UINT type);
+};

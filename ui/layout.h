@@ -1,0 +1,30 @@
+// The fixed layout of the game window in client pixels, its colours, timers and hot key.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/platform/afx.h"
+
+inline constexpr int32_t kBoardLeft = 40;
+inline constexpr int32_t kBoardTop = 60;
+inline constexpr int32_t kCellPixels = 40;
+inline constexpr int32_t kWindowWidth = 630;
+inline constexpr int32_t kWindowHeight = 520;
+
+// Each button's area is the rectangle its picture covers.
+inline constexpr CRect kExitArea { 480, 180, 540, 240 };
+inline constexpr CRect kReplayArea { 480, 120, 540, 180 };
+inline constexpr CRect kAboutArea { 480, 420, 585, 452 };
+
+inline constexpr win::COLORREF kBackgroundColour = win::RGB(0, 51, 204);
+inline constexpr win::COLORREF kFrameColour = win::RGB(80, 134, 220);
+inline constexpr win::COLORREF kFieldColour = win::RGB(204, 204, 254);
+inline constexpr win::COLORREF kGridColour = win::RGB(10, 104, 139);
+
+inline constexpr uintptr_t TIMER_MOVE = 1;
+inline constexpr uintptr_t TIMER_SETTLE = 2;
+inline constexpr win::UINT kMoveTickMilliseconds = 30;
+inline constexpr win::UINT kSettleMilliseconds = 100;
+
+// Ctrl+Alt+Shift+F2 swaps the balls for the picture tiles.
+inline constexpr int HOTKEY_PHOTOS = 40968;

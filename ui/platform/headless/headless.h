@@ -1,0 +1,115 @@
+// The headless backend: the platform contract without a screen, for tests and snapshots.
+// Time is virtual, input is sent by the test, every message box and dialog is answered
+// from a script, and each frame the window draws is kept as pixels.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/platform/afx.h"
+#include "ui/platform/portable/portable.h"
+
+namespace headless {
+
+class WindowDriver;
+class DialogDriver;
+
+// What was shown to the player: a message box, or a dialog with the id that ended it.
+struct ShownBox {
+    enum class Kind { MessageBox, Dialog };
+    Kind kind = Kind::MessageBox;
+    uint32_t ownerTemplate = 0; // the template of the window that owns it, 0 for none
+    uint32_t templateId = 0; // dialogs only
+    std::u16string text; // message boxes only
+    std::u16string caption;
+    win::UINT type = 0;
+    intptr_t answer = 0;
+};
+
+using Session = std::function<void(WindowDriver&)>;
+using DialogScript = std::function<void(DialogDriver&)>;
+
+// Clears the desktop: time 0, no windows, no expectations, an empty transcript, and the
+// failure handler given (by default a failure is printed and the process aborts).
+void ResetDesktop(std::function<void(const std::string&)> onFailure = {});
+
+// The next message box is answered with answer; when text is given it must match.
+void ExpectMessageBox(intptr_t answer, std::optional<std::u16string> text = std::nullopt);
+// The next modal dialog must be on templateId; script plays it until it ends.
+void ExpectDialog(uint32_t templateId, DialogScript script);
+// For runs that cannot know in advance what will be asked (random play): boxes and
+// dialogs that no expectation covers go to these instead of failing.
+void SetFallbacks(std::function<intptr_t(const ShownBox&)> answerBox, std::function<void(DialogDriver&)> playDialog);
+// Expectations not used up yet.
+size_t PendingExpectations();
+const std::vector<ShownBox>& Transcript();
+
+// Runs dialog.DoModal(); once its window is open (after OnInitDialog), session sends it
+// input. A window left open when the session returns is closed as by its close button.
+intptr_t RunModal(CDialog& dialog, Session session);
+// The session for the next top-level DoModal that the code under test starts itself.
+void SetNextSession(Session session);
+
+uint64_t Now();
+// Moves virtual time on, firing every due timer of every open window in order of due time.
+void AdvanceTime(uint64_t milliseconds);
+// Ctrl+Alt+Shift+F2: WM_HOTKEY to each window that registered the key.
+void PressHotKey();
+win::StandardCursor CurrentCursor();
+
+// Input to, and the state of, one open window.
+class WindowDriver {
+public:
+    explicit WindowDriver(CDialog& dialog)
+        : m_dialog(dialog)
+    {
+    }
+
+    void Click(int32_t x, int32_t y);
+    // Resets the cursor to the arrow, as the default handling does, then WM_MOUSEMOVE.
+    void MoveMouse(int32_t x, int32_t y);
+    void PressEnter();
+    void PressEscape();
+    void Close();
+    void PressF1();
+    void Paint();
+    void SetIconic(bool iconic);
+    void AdvanceTime(uint64_t milliseconds) { headless::AdvanceTime(milliseconds); }
+    void PressHotKey() { headless::PressHotKey(); }
+
+    bool IsOpen() const;
+    bool IsEnabled() const;
+    std::u16string Caption() const;
+    CRect WindowRect() const;
+    CRect ClientRect() const;
+    // The client area as the window shows it now, and how many frames it was sent.
+    const portable::Surface& Frame() const;
+    int FrameCount() const;
+    std::vector<uintptr_t> RunningTimers() const;
+    std::vector<int> RegisteredHotKeys() const;
+    win::HICON Icon(bool big) const;
+
+protected:
+    CDialog& m_dialog;
+};
+
+// Input to a nested dialog, from its script.
+class DialogDriver : public WindowDriver {
+public:
+    using WindowDriver::WindowDriver;
+
+    // Typed or pasted text goes into the focused edit field, or into controlId's, and is
+    // cut at the field's limit.
+    void TypeText(int controlId, std::u16string_view text);
+    void PressButton(int controlId);
+    void SetFocus(int controlId);
+    std::u16string ControlText(int controlId) const;
+    int FocusedControl() const;
+    int TextLimit(int controlId) const;
+    uint32_t TemplateId() const;
+};
+
+} // namespace headless

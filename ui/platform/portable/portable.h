@@ -1,0 +1,68 @@
+// What the GTK and headless backends share: pixel surfaces with device contexts on them,
+// the resources embedded in the program, UTF-16 text conversion and the registry file.
+// The contract's CDC, CBitmap, CPen, registry calls and icon loading are defined here once
+// for both backends.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/platform/win_types.h"
+
+namespace portable {
+
+// A 32-bit pixel buffer, row by row from the top; each pixel is 0x00RRGGBB, the layout of
+// cairo's CAIRO_FORMAT_RGB24 and of a 32-bit device-independent bitmap. The top byte is
+// always 0.
+struct Surface {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+
+    Surface() = default;
+    Surface(int32_t surfaceWidth, int32_t surfaceHeight, uint32_t fill = 0);
+    uint32_t At(int32_t x, int32_t y) const
+    {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+};
+
+// 0x00RRGGBB from a COLORREF (0x00BBGGRR) and back.
+constexpr uint32_t PixelFromColorref(win::COLORREF colour)
+{
+    return (static_cast<uint32_t>(win::GetRValue(colour)) << 16) | (static_cast<uint32_t>(win::GetGValue(colour)) << 8)
+        | win::GetBValue(colour);
+}
+
+// A device context that draws straight onto a surface the backend owns, such as a
+// window's client area. The surface must outlive the context.
+win::HDC CreateSurfaceDC(Surface* surface);
+void DeleteSurfaceDC(win::HDC dc);
+
+// The pixels of an icon loaded with CWinApp::LoadIcon, 0xAARRGGBB with straight alpha,
+// at the size stored in the resource.
+struct IconImage {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint32_t> pixels;
+};
+const IconImage* IconImageOf(win::HICON icon);
+
+// The raw bytes of an embedded resource file (a .bmp or the .ico), empty when there is
+// no resource with that id.
+enum class ResourceKind { Bitmap, Icon };
+std::span<const uint8_t> FindEmbeddedResource(ResourceKind kind, uint32_t id);
+
+// UTF-16 and UTF-8. Invalid input never fails: unpaired surrogates and invalid bytes
+// become U+FFFD.
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+// The registry file: registry.ini in the kolvane folder of $XDG_DATA_HOME
+// (~/.local/share when unset or empty).
+std::string RegistryFilePath();
+
+} // namespace portable
