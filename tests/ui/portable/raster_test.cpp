@@ -1,0 +1,235 @@
+// BitBlt's three raster operations, bitwise and clipped, and FillSolidRect.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "res/resource.h"
+#include "tests/ui/portable/test_support.h"
+#include "ui/platform/portable/software_dc.h"
+
+namespace {
+
+using portable_test::Canvas;
+
+struct OperationCase {
+    uint32_t source;
+    uint32_t destination;
+    uint32_t sourceCopy;
+    uint32_t sourceAnd;
+    uint32_t mergePaint;
+};
+
+// Worked by hand from GDI's definitions: SRCCOPY = S, SRCAND = S & D, MERGEPAINT = ~S | D,
+// on the 24 colour bits.
+const OperationCase kOperationCases[] = {
+    { 0x000000, 0x000000, 0x000000, 0x000000, 0xFFFFFF },
+    { 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0x000000 },
+    { 0x000000, 0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF },
+    { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF },
+    { 0xFF00FF, 0x00FFFF, 0xFF00FF, 0x0000FF, 0x00FFFF },
+    { 0x123456, 0xFECCCC, 0x123456, 0x120444, 0xFFCFED },
+    { 0x32B247, 0x0033CC, 0x32B247, 0x003244, 0xCD7FFC },
+    { 0xC6C6C6, 0x5086DC, 0xC6C6C6, 0x4086C4, 0x79BFFD },
+    { 0xF0F0F0, 0x0F0F0F, 0xF0F0F0, 0x000000, 0x0F0F0F },
+};
+
+TEST(RasterOperations, CombineEachPixelBitwise)
+{
+    struct Operation {
+        win::DWORD code;
+        uint32_t OperationCase::*expected;
+    };
+    const Operation operations[] = {
+        { win::SRCCOPY, &OperationCase::sourceCopy },
+        { win::SRCAND, &OperationCase::sourceAnd },
+        { win::MERGEPAINT, &OperationCase::mergePaint },
+    };
+    const int32_t count = static_cast<int32_t>(std::size(kOperationCases));
+    for (const Operation& operation : operations) {
+        Canvas source(count, 1);
+        Canvas destination(count, 1);
+        for (int32_t index = 0; index < count; ++index) {
+            source.At(index, 0) = kOperationCases[index].source;
+            destination.At(index, 0) = kOperationCases[index].destination;
+        }
+        ASSERT_TRUE(destination.dc.BitBlt(0, 0, count, 1, &source.dc, 0, 0, operation.code));
+        for (int32_t index = 0; index < count; ++index) {
+            const OperationCase& entry = kOperationCases[index];
+            EXPECT_EQ(destination.At(index, 0), entry.*operation.expected)
+                << std::hex << "operation 0x" << operation.code << ", source 0x" << entry.source << ", destination 0x"
+                << entry.destination;
+        }
+    }
+}
+
+TEST(RasterOperations, OthersDoNothingAndFail)
+{
+    const win::DWORD unsupported[] = { 0x00EE0086 /* SRCPAINT */, 0x00660046 /* SRCINVERT */, 0x00F00021 /* PATCOPY */,
+        0x00000042 /* BLACKNESS */, 0 };
+    for (const win::DWORD code : unsupported) {
+        Canvas source(2, 2, 0x123456);
+        Canvas destination(2, 2, 0xABCDEF);
+        EXPECT_FALSE(destination.dc.BitBlt(0, 0, 2, 2, &source.dc, 0, 0, code)) << std::hex << code;
+        EXPECT_EQ(destination.surface.pixels, std::vector<uint32_t>(4, 0xABCDEF)) << std::hex << code;
+    }
+}
+
+TEST(RasterOperations, NeedASource)
+{
+    Canvas destination(2, 2, 0xABCDEF);
+    EXPECT_FALSE(destination.dc.BitBlt(0, 0, 2, 2, nullptr, 0, 0, win::SRCCOPY));
+    CDC empty;
+    EXPECT_FALSE(destination.dc.BitBlt(0, 0, 2, 2, &empty, 0, 0, win::SRCCOPY));
+    EXPECT_EQ(destination.surface.pixels, std::vector<uint32_t>(4, 0xABCDEF));
+}
+
+// Source pixels are numbered 1, 2, 3... row by row, the destination starts at 0, so every
+// destination pixel tells which source pixel (if any) reached it.
+struct ClipCase {
+    const char* name;
+    int32_t x, y, width, height, sourceX, sourceY;
+};
+
+const ClipCase kClipCases[] = {
+    { "inside both", 1, 1, 2, 2, 1, 0 },
+    { "whole source", 0, 0, 4, 3, 0, 0 },
+    { "past the destination's right and bottom", 3, 2, 4, 3, 0, 0 },
+    { "past the destination's left and top", -2, -1, 4, 3, 0, 0 },
+    { "negative source origin", 0, 0, 4, 3, -2, -1 },
+    { "source partly past its right and bottom", 0, 0, 4, 3, 2, 1 },
+    { "larger than both surfaces", -10, -10, 100, 100, -9, -8 },
+    { "entirely left of the destination", -10, 0, 4, 3, 0, 0 },
+    { "entirely outside the source", 0, 0, 4, 3, 4, 0 },
+    { "zero width", 0, 0, 0, 3, 0, 0 },
+    { "zero height", 0, 0, 4, 0, 0, 0 },
+    { "negative width", 3, 0, -2, 3, 2, 0 },
+    { "negative height", 0, 2, 3, -2, 0, 2 },
+    { "far beyond any coordinate", INT32_MAX - 1, INT32_MAX - 1, INT32_MAX, INT32_MAX, 0, 0 },
+    { "from the lowest coordinates", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN },
+    { "huge size from the origin", 0, 0, INT32_MAX, INT32_MAX, 0, 0 },
+};
+
+TEST(RasterOperations, TouchOnlyPixelsInsideBothSurfaces)
+{
+    constexpr int32_t kSourceWidth = 4, kSourceHeight = 3, kDestinationWidth = 5, kDestinationHeight = 4;
+    for (const ClipCase& entry : kClipCases) {
+        Canvas source(kSourceWidth, kSourceHeight);
+        for (int32_t index = 0; index < kSourceWidth * kSourceHeight; ++index)
+            source.surface.pixels[static_cast<size_t>(index)] = static_cast<uint32_t>(index + 1);
+        Canvas destination(kDestinationWidth, kDestinationHeight);
+        destination.dc.BitBlt(
+            entry.x, entry.y, entry.width, entry.height, &source.dc, entry.sourceX, entry.sourceY, win::SRCCOPY);
+
+        // The reference: every destination pixel whose offset from (x, y) is inside the
+        // block, and whose source pixel exists, gets that source pixel.
+        for (int32_t y = 0; y < kDestinationHeight; ++y) {
+            for (int32_t x = 0; x < kDestinationWidth; ++x) {
+                const int64_t offsetX = int64_t { x } - entry.x;
+                const int64_t offsetY = int64_t { y } - entry.y;
+                const int64_t fromX = entry.sourceX + offsetX;
+                const int64_t fromY = entry.sourceY + offsetY;
+                uint32_t expected = 0;
+                if (offsetX >= 0 && offsetX < entry.width && offsetY >= 0 && offsetY < entry.height && fromX >= 0
+                    && fromX < kSourceWidth && fromY >= 0 && fromY < kSourceHeight)
+                    expected = static_cast<uint32_t>(fromY * kSourceWidth + fromX + 1);
+                EXPECT_EQ(destination.At(x, y), expected) << entry.name << " at (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
+TEST(RasterOperations, OverlappingBlitWithinOneSurfaceReadsTheOriginal)
+{
+    Canvas canvas(6, 1);
+    for (int32_t x = 0; x < 6; ++x)
+        canvas.At(x, 0) = static_cast<uint32_t>(x + 1);
+    canvas.dc.BitBlt(1, 0, 5, 1, &canvas.dc, 0, 0, win::SRCCOPY);
+    EXPECT_EQ(canvas.surface.pixels, (std::vector<uint32_t> { 1, 1, 2, 3, 4, 5 }));
+    canvas.dc.BitBlt(0, 0, 5, 1, &canvas.dc, 1, 0, win::SRCCOPY);
+    EXPECT_EQ(canvas.surface.pixels, (std::vector<uint32_t> { 1, 2, 3, 4, 5, 5 }));
+}
+
+TEST(RasterOperations, ContextsWithoutABitmapNeitherGiveNorTake)
+{
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
+    Canvas canvas(3, 3, 0x445566);
+    EXPECT_TRUE(canvas.dc.BitBlt(0, 0, 3, 3, &memory, 0, 0, win::SRCCOPY));
+    EXPECT_EQ(canvas.surface.pixels, std::vector<uint32_t>(9, 0x445566));
+    EXPECT_TRUE(memory.BitBlt(0, 0, 3, 3, &canvas.dc, 0, 0, win::SRCCOPY));
+    memory.FillSolidRect(0, 0, 3, 3, 0x00FF00);
+    memory.MoveTo(0, 0);
+    EXPECT_TRUE(memory.LineTo(3, 3));
+}
+
+// A mask makes its picture's area white, the picture then shows there, and wherever both
+// are white the field below is left as it was.
+TEST(RasterOperations, MaskAndPictureLeaveTheFieldWherePictureIsWhite)
+{
+    CBitmap mask;
+    CBitmap balls;
+    ASSERT_TRUE(mask.LoadBitmap(IDB_BALLMASK));
+    ASSERT_TRUE(balls.LoadBitmap(IDB_BALLS));
+    CDC maskDc;
+    CDC ballsDc;
+    ASSERT_TRUE(maskDc.CreateCompatibleDC(nullptr));
+    ASSERT_TRUE(ballsDc.CreateCompatibleDC(nullptr));
+    ASSERT_NE(maskDc.SelectObject(&mask), nullptr);
+    ASSERT_NE(ballsDc.SelectObject(&balls), nullptr);
+
+    constexpr uint32_t kField = 0xCCCCFE; // RGB(204, 204, 254) as a pixel
+    for (int32_t colour = 0; colour < 7; ++colour) {
+        Canvas field(40, 40, kField);
+        field.dc.BitBlt(0, 0, 40, 40, &maskDc, 0, 0, win::MERGEPAINT);
+        field.dc.BitBlt(0, 0, 40, 40, &ballsDc, colour * 40, 0, win::SRCAND);
+        const portable::Surface& maskPixels = *portable::BitmapSurface(mask.GetSafeHandle());
+        const portable::Surface& ballPixels = *portable::BitmapSurface(balls.GetSafeHandle());
+        int32_t untouched = 0;
+        for (int32_t y = 0; y < 40; ++y) {
+            for (int32_t x = 0; x < 40; ++x) {
+                const uint32_t maskPixel = maskPixels.At(x, y);
+                const uint32_t ballPixel = ballPixels.At(colour * 40 + x, y);
+                if (maskPixel == 0x000000) {
+                    EXPECT_EQ(field.At(x, y), ballPixel) << "colour " << colour << " at (" << x << ", " << y << ")";
+                } else if (maskPixel == 0xFFFFFF && ballPixel == 0xFFFFFF) {
+                    EXPECT_EQ(field.At(x, y), kField) << "colour " << colour << " at (" << x << ", " << y << ")";
+                    ++untouched;
+                }
+            }
+        }
+        EXPECT_GT(untouched, 40) << "the corners of the cell stay field";
+    }
+}
+
+TEST(FillSolidRect, FillsTheClippedRectangleAndSetsTheBackground)
+{
+    Canvas canvas(4, 3, 0x111111);
+    canvas.dc.FillSolidRect(-1, 1, 3, 5, win::RGB(0x12, 0x34, 0x56));
+    const std::vector<uint32_t> expected {
+        0x111111, 0x111111, 0x111111, 0x111111, //
+        0x123456, 0x123456, 0x111111, 0x111111, //
+        0x123456, 0x123456, 0x111111, 0x111111, //
+    };
+    EXPECT_EQ(canvas.surface.pixels, expected);
+    EXPECT_EQ(canvas.dc.SetBkColor(0), win::RGB(0x12, 0x34, 0x56));
+}
+
+TEST(FillSolidRect, TakesANegativeSizeFromTheOtherCorner)
+{
+    Canvas canvas(4, 2, 0);
+    canvas.dc.FillSolidRect(3, 2, -2, -1, 0x0000FF);
+    EXPECT_EQ(canvas.surface.pixels, (std::vector<uint32_t> { 0, 0, 0, 0, 0, 0xFF0000, 0xFF0000, 0 }));
+}
+
+TEST(FillSolidRect, EmptyAndFarRectanglesFillNothing)
+{
+    Canvas canvas(3, 3, 0x777777);
+    canvas.dc.FillSolidRect(0, 0, 0, 3, 0);
+    canvas.dc.FillSolidRect(0, 0, 3, 0, 0);
+    canvas.dc.FillSolidRect(INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX, 0);
+    canvas.dc.FillSolidRect(INT32_MIN, INT32_MIN, 5, 5, 0);
+    EXPECT_EQ(canvas.surface.pixels, std::vector<uint32_t>(9, 0x777777));
+}
+
+} // namespace

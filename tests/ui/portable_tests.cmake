@@ -1,0 +1,20 @@
+# Unit tests of the portable layer shared by the GTK and headless backends: the raster
+# operations, lines, text, the embedded bitmaps and icon, the registry file, UTF-16
+# conversion, and the dialog templates held equal to res/kolvane.rc.
+add_executable(portable_tests
+  ${CMAKE_CURRENT_LIST_DIR}/portable/dialog_templates_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/portable/gdi_objects_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/portable/lines_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/portable/raster_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/portable/registry_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/portable/resources_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/portable/text_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/portable/utf_test.cpp
+)
+target_link_libraries(portable_tests PRIVATE kolvane_portable GTest::gtest_main)
+target_compile_definitions(portable_tests PRIVATE KOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+# Third-party libraries (fontconfig) keep process-wide caches that LeakSanitizer would
+# report; tests/lsan.supp names only those libraries. The same environment serves every
+# test program that draws text (the ui tests use KOLVANE_TEST_ENVIRONMENT too).
+set(KOLVANE_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+gtest_discover_tests(portable_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${KOLVANE_TEST_ENVIRONMENT}")

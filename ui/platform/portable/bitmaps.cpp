@@ -1,0 +1,28 @@
+// Bitmap resources: the embedded .bmp files decoded into 0x00RRGGBB surfaces.
+#include "ui/platform/portable/image_decoder.h"
+#include "ui/platform/portable/software_dc.h"
+
+namespace portable {
+
+// gdk-pixbuf's BMP loader widens the 5-bit channels of 16-bit (5-5-5) files by repeating
+// their top bits, (v << 3) | (v >> 2), which is what Windows does when it converts such a
+// bitmap for a 32-bit screen: white stays 0xFFFFFF and 0x1F red becomes 0xFF. The fourth
+// byte of a 32-bit BI_RGB file is unused; the loader reads it as opaque and it is dropped
+// here in any case.
+bool DecodeBitmapResource(uint32_t resourceId, Surface* out)
+{
+    const std::optional<DecodedImage> image
+        = DecodeImage(FindEmbeddedResource(ResourceKind::Bitmap, resourceId), "bmp");
+    if (!image)
+        return false;
+    Surface surface(image->width, image->height, 0);
+    for (size_t index = 0; index < surface.pixels.size(); ++index) {
+        const uint8_t* rgba = image->rgba.data() + index * 4;
+        surface.pixels[index]
+            = (static_cast<uint32_t>(rgba[0]) << 16) | (static_cast<uint32_t>(rgba[1]) << 8) | rgba[2];
+    }
+    *out = std::move(surface);
+    return true;
+}
+
+} // namespace portable
