@@ -228,6 +228,26 @@ void StrokeLine(
     }
 
     const std::vector<TipRow> tip = wide ? PenTip(penWidth) : std::vector<TipRow> {};
+    if (wide && minor == 0) {
+        // A horizontal or vertical line: the tips on consecutive points merge, row by row
+        // of the tip, into one span from the first point's tip to the last point's.
+        const int64_t low = std::min<int64_t>(majorStart, majorStart + majorStep * major);
+        const int64_t high = std::max<int64_t>(majorStart, majorStart + majorStep * major);
+        for (const TipRow& row : tip) {
+            if (xMajor) {
+                FillSpan(surface, low + row.left, high + row.right, minorStart + row.offsetY, pixel);
+            } else {
+                // Tip rows run across a vertical line: each fills the columns of its row.
+                for (int64_t column = minorStart + row.left; column < minorStart + row.right; ++column) {
+                    const int64_t top = std::max<int64_t>(low + row.offsetY, 0);
+                    const int64_t bottom = std::min<int64_t>(high + row.offsetY + 1, surface.height);
+                    for (int64_t y = top; y < bottom; ++y)
+                        SetPixel(surface, column, y, pixel);
+                }
+            }
+        }
+        return;
+    }
     for (int64_t step = firstVisited; step <= lastVisited; ++step) {
         // The number of minor steps taken before this point, from Bresenham's error term
         // (error = 2 * minor - major at the start, a minor step whenever error + bias > 0).
