@@ -5,7 +5,17 @@ set -euo pipefail
 
 packages=(
   # the build, the unit tests and the benchmarks
-  cmake g++ make pkg-config libgtest-dev libbenchmark-dev
+  cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev
+  # the Linux program: GTK 3 with Pango, cairo and gdk-pixbuf, X11 for the hot key, and a
+  # font that has the Chinese texts
+  libgtk-3-dev libx11-dev fonts-wqy-microhei
+  # the Windows program: MinGW-w64 for i686 and x86-64, wine64 to run the 64-bit build,
+  # and icoutils to read the resources of the 32-bit one
+  mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 icoutils
+  # the 32-bit x86 engine tests, run under user-mode emulation
+  g++-multilib qemu-user
+  # tests in real windows: a virtual X server, a window manager, input and screenshots
+  xvfb openbox xdotool x11-utils imagemagick
 )
 
 missing=()

@@ -1,0 +1,568 @@
+#!/usr/bin/env python3
+"""Plays Kolvane.exe under wine64 like a player, in the X server and prefix that
+run-e2e.sh prepared: clicks and keys through xdotool, checks read back from screenshots.
+
+Usage: kolvane_e2e.py TEST PROGRAM RESOURCE_DIR SHOT_DIR
+"""
+
+import ctypes
+import os
+import struct
+import subprocess
+import sys
+import time
+from collections import deque
+
+BACKGROUND = (0, 51, 204)
+FRAME = (80, 134, 220)
+FIELD = (204, 204, 254)
+GRID = (10, 104, 139)
+WHITE = (255, 255, 255)
+BLACK = (0, 0, 0)
+
+MAIN_TITLE = "^Kolvane\\(Ulvetta"
+MESSAGE_TITLE = "^提示$"
+NAME_TITLE = "^请输入你的名字$"
+ABOUT_TITLE = "^关于Kolvane$"
+RECORD_KEY = r"HKLM\Software\Ulvetta\Kolvane\TopUser"
+
+WINE = os.environ.get("WINELOADER", "/usr/lib/wine/wine64")
+
+
+class TestFailure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise TestFailure(message)
+
+
+def run(*args, check_status=True):
+    result = subprocess.run(args, capture_output=True, text=True)
+    if check_status and result.returncode != 0:
+        raise TestFailure(f"{' '.join(args)} failed: {result.stderr.strip()}")
+    return result.stdout
+
+
+def xdotool(*args):
+    return run("xdotool", *args, check_status=False).strip()
+
+
+def wait_until(what, condition, timeout=20.0, interval=0.1):
+    """Polls condition until it answers something true; fails with what after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        answer = condition()
+        if answer:
+            return answer
+        if time.monotonic() > deadline:
+            raise TestFailure(f"timed out waiting for {what}")
+        time.sleep(interval)
+
+
+# Windows of the X server, found by title.
+
+
+def find_windows(title):
+    output = xdotool("search", "--onlyvisible", "--name", title)
+    return [int(line) for line in output.split()] if output else []
+
+
+def wait_for_window(title, timeout=20.0):
+    return wait_until(f"a window titled {title}", lambda: (find_windows(title) or [None])[0], timeout)
+
+
+def wait_for_no_window(title, timeout=10.0):
+    wait_until(f"the window titled {title} to close", lambda: not find_windows(title), timeout)
+
+
+def window_geometry(window):
+    """Client area of a wine window on the screen: x, y, width, height."""
+    values = {}
+    for line in run("xwininfo", "-id", str(window)).splitlines():
+        key, _, value = line.strip().partition(":")
+        values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]), int(values["Width"]),
+            int(values["Height"]))
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _Event(ctypes.Union):
+    _fields_ = [("client", _ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(window):
+    """Asks a window to close as the title bar's close button does: WM_DELETE_WINDOW."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    check(display, "cannot open the X display")
+    event = _Event()
+    event.client.type = 33  # ClientMessage
+    event.client.window = window
+    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.client.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+# Screenshots.
+
+
+class Shot:
+    """One screenshot of the whole screen, read as 8-bit RGB."""
+
+    def __init__(self):
+        size = run("xdpyinfo").split("dimensions:")[1].split()[0]
+        self.width, self.height = (int(v) for v in size.split("x"))
+        self.data = subprocess.run(["import", "-window", "root", "-depth", "8", "rgb:-"], capture_output=True,
+                                   check=True).stdout
+        check(len(self.data) == self.width * self.height * 3, "screenshot of an unexpected size")
+
+    def pixel(self, x, y):
+        index = (y * self.width + x) * 3
+        return tuple(self.data[index:index + 3])
+
+    def save(self, path):
+        subprocess.run(["convert", "-size", f"{self.width}x{self.height}", "-depth", "8", "rgb:-", f"PNG24:{path}"],
+                       input=self.data, check=True)
+
+
+# The program's bitmaps, to compare the screen with.
+
+
+class Bitmap:
+    """An uncompressed BMP (16-bit 5-5-5, 24 or 32 bits) as rows of RGB tuples."""
+
+    def __init__(self, path):
+        data = open(path, "rb").read()
+        offset = struct.unpack_from("<I", data, 10)[0]
+        _, self.width, height, _, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
+        check(compression == 0, f"{path}: compressed bitmaps are not read here")
+        self.height = abs(height)
+        stride = (self.width * bits + 31) // 32 * 4
+        self.rows = []
+        for row in range(self.height):
+            start = offset + row * stride
+            pixels = []
+            for x in range(self.width):
+                if bits == 16:
+                    value = struct.unpack_from("<H", data, start + 2 * x)[0]
+                    pixels.append(tuple(((value >> shift) & 31) * 255 // 31 for shift in (10, 5, 0)))
+                else:
+                    at = start + x * (bits // 8)
+                    pixels.append((data[at + 2], data[at + 1], data[at]))
+            self.rows.append(pixels)
+        if height > 0:
+            self.rows.reverse()
+
+    def at(self, x, y):
+        return self.rows[y][x]
+
+
+# The game window.
+
+
+def cell_centre(x, y):
+    return 40 + 40 * x + 20, 60 + 40 * y + 20
+
+
+class Game:
+    def __init__(self, program, resources, shots):
+        self.program = program
+        self.resources = resources
+        self.shots = shots
+        self.process = None
+        self.window = None
+        self.origin = (0, 0)
+        self.size = (0, 0)
+
+    def start(self):
+        self.process = subprocess.Popen([WINE, self.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.window = wait_for_window(MAIN_TITLE, timeout=60)
+        # The first frame is drawn once the window shows; wait for the board frame.
+        wait_until("the first frame", lambda: self.shot().pixel(*self.screen(30, 50)) == FRAME)
+        return self
+
+    def refresh_geometry(self):
+        x, y, width, height = window_geometry(self.window)
+        self.origin = (x, y)
+        self.size = (width, height)
+
+    def screen(self, x, y):
+        return self.origin[0] + x, self.origin[1] + y
+
+    def shot(self):
+        self.refresh_geometry()
+        return Shot()
+
+    def pixel(self, shot, x, y):
+        return shot.pixel(*self.screen(x, y))
+
+    def save(self, shot, name):
+        path = os.path.join(self.shots, name + ".png")
+        shot.save(path)
+        return path
+
+    def click(self, x, y):
+        sx, sy = self.screen(x, y)
+        xdotool("mousemove", str(sx), str(sy))
+        time.sleep(0.05)
+        xdotool("click", "1")
+
+    def key(self, window, keys):
+        xdotool("windowfocus", str(window))
+        time.sleep(0.2)
+        xdotool("key", keys)
+
+    def board(self, shot):
+        """Cell colours read from the cell centres: None for an empty cell."""
+        cells = {}
+        for y in range(10):
+            for x in range(10):
+                colour = self.pixel(shot, *cell_centre(x, y))
+                cells[(x, y)] = None if colour == FIELD else colour
+        return cells
+
+    def settled_board(self, timeout=10.0):
+        """The board once two screenshots some way apart agree."""
+        last = self.board(self.shot())
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            time.sleep(0.2)
+            current = self.board(self.shot())
+            if current == last:
+                return current
+            last = current
+        raise TestFailure("the board did not settle")
+
+    def running(self):
+        return self.process.poll() is None
+
+    def wait_for_exit(self, timeout=15.0):
+        wait_until("the program to end", lambda: not self.running(), timeout)
+        return self.process.returncode
+
+    def stop(self):
+        if self.process is not None and self.running():
+            self.process.kill()
+            self.process.wait()
+
+
+def ball_count(board):
+    return sum(1 for colour in board.values() if colour is not None)
+
+
+def reachable(board, start):
+    """Empty cells that a ball at start can walk to through orthogonal steps."""
+    seen = {start}
+    queue = deque([start])
+    found = []
+    while queue:
+        x, y = queue.popleft()
+        for nx, ny in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+            if 0 <= nx < 10 and 0 <= ny < 10 and (nx, ny) not in seen and board[(nx, ny)] is None:
+                seen.add((nx, ny))
+                found.append((nx, ny))
+                queue.append((nx, ny))
+    return found
+
+
+def check_sprite_pair(game, shot, left, top, picture, mask, what):
+    """Where the mask is black the picture shows; where it is white the background stays."""
+    for y in range(mask.height):
+        for x in range(mask.width):
+            mask_pixel = mask.at(x, y)
+            seen = game.pixel(shot, left + x, top + y)
+            if mask_pixel == BLACK:
+                check(seen == picture.at(x, y), f"{what}: pixel ({x}, {y}) shows {seen}, the picture has "
+                      f"{picture.at(x, y)}")
+            elif mask_pixel == WHITE and picture.at(x, y) == WHITE:
+                check(seen == BACKGROUND, f"{what}: pixel ({x}, {y}) outside the mask shows {seen}")
+
+
+def check_text_band(game, shot, left, top, what):
+    """A text line: black glyphs on an opaque band of the field colour over the background."""
+    check(game.pixel(shot, left, top) == FIELD, f"{what}: the band starts at ({left}, {top})")
+    check(game.pixel(shot, left - 1, top) == BACKGROUND, f"{what}: background left of the band")
+    check(game.pixel(shot, left, top - 1) == BACKGROUND, f"{what}: background above the band")
+    colours = {game.pixel(shot, x, y) for x in range(left, left + 100) for y in range(top, top + 12)}
+    check(BLACK in colours, f"{what}: black glyphs in the band")
+
+
+# The tests.
+
+
+def test_layout(game):
+    """A new game: the window's size, its colours, the buttons, the grid and three balls."""
+    game.start()
+    shot = game.shot()
+    game.save(shot, "layout")
+    # The client area of a 630 x 520 dialog with wine's 3-pixel dialog frame and 19-pixel
+    # caption.
+    check(game.size == (624, 495), f"client area {game.size}, expected 624 x 495 (window 630 x 520)")
+    check(game.pixel(shot, 5, 5) == BACKGROUND, "background colour")
+    check(game.pixel(shot, 620, 490) == BACKGROUND, "background at the far corner")
+    check(game.pixel(shot, 30, 50) == FRAME and game.pixel(shot, 449, 469) == FRAME, "board frame")
+    check(game.pixel(shot, 29, 50) == BACKGROUND and game.pixel(shot, 450, 469) == BACKGROUND, "frame edges")
+    board = game.board(shot)
+    empty = [cell for cell, colour in board.items() if colour is None]
+    check(len(empty) == 97, f"{100 - len(empty)} balls on a new board, expected 3")
+    for cell in empty[:5]:
+        cx, cy = cell_centre(*cell)
+        check(game.pixel(shot, cx - 15, cy - 15) == FIELD, f"field colour in cell {cell}")
+    # The pen is two pixels wide; each grid line runs through its coordinate.
+    for coordinate in range(60, 461, 40):
+        check(GRID in (game.pixel(shot, 60, coordinate), game.pixel(shot, 60, coordinate - 1)),
+              f"horizontal grid line at y = {coordinate}")
+    for coordinate in range(40, 441, 40):
+        check(GRID in (game.pixel(shot, coordinate, 70), game.pixel(shot, coordinate - 1, 70)),
+              f"vertical grid line at x = {coordinate}")
+    resources = game.resources
+    button_mask = Bitmap(os.path.join(resources, "buttonmask.bmp"))
+    check_sprite_pair(game, shot, 480, 120, Bitmap(os.path.join(resources, "replay.bmp")), button_mask, "Replay")
+    check_sprite_pair(game, shot, 480, 180, Bitmap(os.path.join(resources, "exit.bmp")), button_mask, "Exit")
+    check_sprite_pair(game, shot, 480, 420, Bitmap(os.path.join(resources, "about.bmp")),
+                      Bitmap(os.path.join(resources, "aboutmask.bmp")), "About")
+    balls = Bitmap(os.path.join(resources, "balls.bmp"))
+    ball_mask = Bitmap(os.path.join(resources, "ballmask.bmp"))
+    ball_colours = {balls.at(20 + 40 * column, 20): column for column in range(7)}
+    for cell, colour in board.items():
+        if colour is None:
+            continue
+        check(colour in ball_colours, f"cell {cell} shows {colour}, no ball's colour")
+        column = ball_colours[colour]
+        left, top = 40 + 40 * cell[0], 60 + 40 * cell[1]
+        for y in range(4, 36):
+            for x in range(4, 36):
+                if ball_mask.at(x, y) == BLACK:
+                    seen = game.pixel(shot, left + x, top + y)
+                    check(seen == balls.at(40 * column + x, y), f"ball in cell {cell} at ({x}, {y}): {seen}")
+    check_text_band(game, shot, 30, 20, "record line")
+    check_text_band(game, shot, 460, 50, "score line")
+    check_text_band(game, shot, 460, 90, "level line")
+    game.key(game.window, "Escape")
+    check(game.wait_for_exit() == 0, "the program ends with exit code 0")
+
+
+def selectable_move(board):
+    """A ball and an empty cell it can reach, preferring a long walk."""
+    best = None
+    for cell, colour in board.items():
+        if colour is None:
+            continue
+        targets = reachable(board, cell)
+        if targets:
+            target = max(targets, key=lambda t: abs(t[0] - cell[0]) + abs(t[1] - cell[1]))
+            distance = abs(target[0] - cell[0]) + abs(target[1] - cell[1])
+            if best is None or distance > best[2]:
+                best = (cell, target, distance)
+    return best
+
+
+def test_move(game):
+    """Select a ball (its frame appears), move it (it walks there), two new balls drop."""
+    game.start()
+    before = game.settled_board()
+    source, target, _ = selectable_move(before)
+    game.click(*cell_centre(*source))
+    left, top = 40 + 40 * source[0], 60 + 40 * source[1]
+    select = Bitmap(os.path.join(game.resources, "select.bmp"))
+    # The frame's red mark at the top left corner of the cell, laid over the field with SRCAND.
+    mark = select.at(4, 1)
+    expected = tuple(a & b for a, b in zip(mark, FIELD))
+    wait_until("the selection frame", lambda: game.pixel(game.shot(), left + 4, top + 1) == expected, timeout=5)
+    game.save(game.shot(), "selected")
+    game.click(*cell_centre(*target))
+    # The ball walks: somewhere on the way it stands on neither end.
+    after = game.settled_board()
+    game.save(game.shot(), "moved")
+    check(after[source] is None, f"the cell {source} the ball left is empty")
+    check(after[target] == before[source], f"the ball stands on {target}")
+    check(ball_count(after) == ball_count(before) + 2, f"{ball_count(after) - ball_count(before)} new balls, "
+          "expected 2")
+    # Esc in the middle of the next walk: the window goes with its timers, and the program
+    # ends cleanly.
+    source, target, _ = selectable_move(after)
+    game.click(*cell_centre(*source))
+    time.sleep(0.2)
+    game.click(*cell_centre(*target))
+    xdotool("key", "Escape")
+    check(game.wait_for_exit() == 0, "Esc during a walk ends the program with exit code 0")
+
+
+def test_exit_question(game):
+    """Exit asks "提示" while the game runs: Cancel keeps the game, OK ends it."""
+    game.start()
+    game.click(510, 210)
+    box = wait_for_window(MESSAGE_TITLE)
+    time.sleep(0.3)
+    game.save(Shot(), "exit_question")
+    game.key(box, "Escape")
+    wait_for_no_window(MESSAGE_TITLE)
+    time.sleep(0.5)
+    check(game.running(), "Cancel keeps the game")
+    game.click(510, 210)
+    box = wait_for_window(MESSAGE_TITLE)
+    game.key(box, "Return")
+    check(game.wait_for_exit() == 0, "OK ends the program with exit code 0")
+
+
+def tile_cells(game, shot, photos, board):
+    """How many ball cells show their picture tile instead of the ball."""
+    shown = 0
+    for cell, colour in board.items():
+        if colour is None:
+            continue
+        left, top = 40 + 40 * cell[0], 60 + 40 * cell[1]
+        matches = [column for column in range(7)
+                   if all(game.pixel(shot, left + x, top + y) == photos.at(40 * column + x, y)
+                          for x, y in ((10, 10), (20, 20), (30, 12), (12, 30)))]
+        shown += 1 if matches else 0
+    return shown
+
+
+def test_hot_key(game):
+    """Ctrl+Alt+Shift+F2 swaps the balls for picture tiles and back, with the About box open too."""
+    game.start()
+    board = game.settled_board()
+    photos = Bitmap(os.path.join(game.resources, "photos.bmp"))
+    check(tile_cells(game, game.shot(), photos, board) == 0, "balls, not tiles, at the start")
+    xdotool("key", "ctrl+alt+shift+F2")
+    wait_until("the picture tiles", lambda: tile_cells(game, game.shot(), photos, board) == 3, timeout=5)
+    game.save(game.shot(), "tiles")
+    xdotool("key", "ctrl+alt+shift+F2")
+    wait_until("the balls again", lambda: tile_cells(game, game.shot(), photos, board) == 0, timeout=5)
+
+    # The About box runs its own loop, owned by the game window; the hot key still reaches
+    # the game window behind it. Cells the box hides cannot show it, so any tile counts.
+    game.click(530, 436)
+    about = wait_for_window(ABOUT_TITLE)
+    time.sleep(0.3)
+    game.save(Shot(), "about")
+    xdotool("key", "ctrl+alt+shift+F2")
+    wait_until("tiles behind the About box", lambda: tile_cells(game, game.shot(), photos, board) > 0, timeout=5)
+    close_window(about)
+    wait_for_no_window(ABOUT_TITLE)
+    check(game.running(), "closing the About box keeps the game")
+    game.key(game.window, "Escape")
+    check(game.wait_for_exit() == 0, "Esc ends the program with exit code 0")
+
+
+def registry_values():
+    output = run(WINE, "reg", "query", RECORD_KEY, check_status=False)
+    values = {}
+    for line in output.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) >= 2 and parts[1].startswith("REG_"):
+            values[parts[0]] = (parts[1], parts[2].strip() if len(parts) > 2 else "")
+    return values
+
+
+def test_record(game):
+    """With a record of -5 stored, a game played to its end asks for a name and stores it."""
+    run(WINE, "reg", "add", RECORD_KEY, "/v", "Scores", "/t", "REG_DWORD", "/d", "0xfffffffb", "/f")
+    game.start()
+    turns = 0
+    name_dialog = None
+    while name_dialog is None:
+        check(turns < 400, "the game did not end")
+        board = game.settled_board()
+        move = selectable_move(board)
+        check(move is not None, "no move left on a board that did not end the game")
+        source, target, _ = move
+        game.click(*cell_centre(*source))
+        time.sleep(0.1)
+        game.click(*cell_centre(*target))
+        turns += 1
+        # After the turn: maybe a level-up message, maybe the end of the game.
+        deadline = time.monotonic() + 3
+        while time.monotonic() < deadline:
+            name_dialog = (find_windows(NAME_TITLE) or [None])[0]
+            if name_dialog:
+                break
+            message = (find_windows(MESSAGE_TITLE) or [None])[0]
+            if message:
+                game.key(message, "Return")
+                wait_for_no_window(MESSAGE_TITLE)
+            after = game.board(game.shot())
+            if after[source] is None and after[target] is not None and after != board:
+                break
+            time.sleep(0.1)
+    print(f"the game ended after {turns} turns")
+    time.sleep(0.3)
+    game.save(Shot(), "name_dialog")
+    # OK with an empty name: the dialog stays and says so.
+    game.key(name_dialog, "Return")
+    message = wait_for_window(MESSAGE_TITLE)
+    game.save(Shot(), "empty_name")
+    game.key(message, "Return")
+    wait_for_no_window(MESSAGE_TITLE)
+    check(find_windows(NAME_TITLE), "the name dialog stays open after an empty name")
+    game.key(name_dialog, "Tab")
+    xdotool("type", "--delay", "50", "Tester")
+    game.key(name_dialog, "Return")
+    wait_for_no_window(NAME_TITLE)
+    values = registry_values()
+    check(values.get("username", ("", ""))[0] == "REG_EXPAND_SZ", f"username stored as REG_EXPAND_SZ: {values}")
+    check(values["username"][1] == "Tester", f"the name stored: {values['username']}")
+    check(values.get("Scores", ("", ""))[0] == "REG_DWORD", f"Scores stored as REG_DWORD: {values}")
+    check(values["Scores"][1] != "0xfffffffb", f"the new score replaced the record of -5: {values['Scores']}")
+    # The restart question: Cancel leaves the game over; Replay then starts anew at once.
+    question = wait_for_window(MESSAGE_TITLE)
+    game.key(question, "Escape")
+    wait_for_no_window(MESSAGE_TITLE)
+    game.save(game.shot(), "game_over")
+    game.click(510, 150)
+    wait_until("a new board", lambda: ball_count(game.board(game.shot())) == 3, timeout=5)
+    check(not find_windows(MESSAGE_TITLE), "Replay after the end asks nothing")
+    game.save(game.shot(), "replayed")
+    game.key(game.window, "Escape")
+    check(game.wait_for_exit() == 0, "Esc ends the program with exit code 0")
+
+
+TESTS = {
+    "layout": test_layout,
+    "move": test_move,
+    "exit_question": test_exit_question,
+    "hot_key": test_hot_key,
+    "record": test_record,
+}
+
+
+def main():
+    name, program, resources, shots = sys.argv[1:5]
+    os.makedirs(shots, exist_ok=True)
+    game = Game(program, resources, shots)
+    try:
+        TESTS[name](game)
+    except TestFailure as failure:
+        try:
+            game.save(Shot(), "failure")
+        except Exception:  # the screenshot is only a help for reading the failure
+            pass
+        print(f"FAILED {name}: {failure}")
+        return 1
+    finally:
+        game.stop()
+    print(f"PASSED {name}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
