@@ -1,13 +1,38 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game.
+# Sets up, builds and starts the game: installs what is missing from Debian's archive,
+# builds the Linux program (the `linux` preset) and starts build/linux/kolvane. Without a
+# display it says so at once, before anything is installed or built.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-tools/install-deps.sh
-cmake --preset linux
-cmake --build --preset linux -j "$(nproc)"
-if [[ ! -x build/linux/kolvane ]]; then
-  echo "The game window is not built yet in this version; only the rules engine and its tests are." >&2
+no_display() {
+  echo "play.sh: $1: the game needs a graphical desktop (X11 or Wayland)." >&2
   exit 1
+}
+
+# A Wayland socket path may be absolute or relative to XDG_RUNTIME_DIR.
+wayland_socket() {
+  local name=${WAYLAND_DISPLAY:-}
+  [[ -n "$name" ]] || return 1
+  [[ "$name" == /* ]] || name="${XDG_RUNTIME_DIR:-/nonexistent}/$name"
+  [[ -S "$name" ]]
+}
+
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
+  no_display "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
 fi
+
+tools/install-deps.sh
+
+# The display must open before the long build: xdpyinfo (x11-utils) is installed by now.
+if ! wayland_socket; then
+  if [[ -z "${DISPLAY:-}" ]]; then
+    no_display "cannot reach the Wayland display ${WAYLAND_DISPLAY}"
+  elif ! xdpyinfo >/dev/null 2>&1; then
+    no_display "cannot open the display ${DISPLAY}"
+  fi
+fi
+
+cmake --preset linux
+cmake --build --preset linux -j "$(nproc)" --target kolvane
 exec build/linux/kolvane

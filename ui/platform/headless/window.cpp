@@ -347,18 +347,14 @@ CDC* CDialog::GetDC()
 {
     if (m_window == nullptr)
         return nullptr;
-    auto* dc = new CDC;
-    dc->m_hDC = portable::CreateSurfaceDC(&m_window->client);
-    return dc;
+    return portable::NewWindowDC(&m_window->client);
 }
 
 int CDialog::ReleaseDC(CDC* dc)
 {
     if (dc == nullptr)
         return 0;
-    portable::DeleteSurfaceDC(dc->m_hDC);
-    dc->m_hDC = nullptr;
-    delete dc;
+    portable::DeleteWindowDC(dc);
     // What was drawn through a window context is what the window shows now.
     if (m_window != nullptr)
         ++m_window->frames;

@@ -12,6 +12,8 @@
 
 #include "ui/platform/win_types.h"
 
+class CDC;
+
 namespace portable {
 
 // A 32-bit pixel buffer, row by row from the top; each pixel is 0x00RRGGBB, the layout of
@@ -41,6 +43,11 @@ constexpr uint32_t PixelFromColorref(win::COLORREF colour)
 // window's client area. The surface must outlive the context.
 win::HDC CreateSurfaceDC(Surface* surface);
 void DeleteSurfaceDC(win::HDC dc);
+
+// A window's device context as CDialog::GetDC hands it out: a CDC on the heap drawing on
+// the window's surface, and its release.
+CDC* NewWindowDC(Surface* surface);
+void DeleteWindowDC(CDC* dc);
 
 // The pixels of an icon loaded with CWinApp::LoadIcon, 0xAARRGGBB with straight alpha,
 // at the size stored in the resource.

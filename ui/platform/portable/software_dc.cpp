@@ -32,6 +32,22 @@ void DeleteSurfaceDC(win::HDC dc)
         DestroyDC(dc);
 }
 
+CDC* NewWindowDC(Surface* surface)
+{
+    auto* dc = new CDC;
+    dc->m_hDC = CreateSurfaceDC(surface);
+    return dc;
+}
+
+void DeleteWindowDC(CDC* dc)
+{
+    if (dc == nullptr)
+        return;
+    DeleteSurfaceDC(dc->m_hDC);
+    dc->m_hDC = nullptr;
+    delete dc;
+}
+
 } // namespace portable
 
 namespace {

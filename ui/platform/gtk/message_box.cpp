@@ -1,0 +1,148 @@
+// Message boxes as GTK message dialogs: the caption, the text, the buttons and icon the
+// flags ask for with the labels a Chinese Windows shows, modal over the calling window,
+// answering what MessageBoxW answers.
+#include <string>
+#include <vector>
+
+#include "ui/platform/gtk/gtk_backend.h"
+
+namespace {
+
+struct Button {
+    const char* label;
+    int answer;
+};
+
+std::vector<Button> ButtonsFor(win::UINT type)
+{
+    switch (type & win::MB_TYPEMASK) {
+    case win::MB_OKCANCEL:
+        return { { "确定", win::IDOK }, { "取消", win::IDCANCEL } };
+    case win::MB_YESNO:
+        return { { "是", win::IDYES }, { "否", win::IDNO } };
+    default:
+        return { { "确定", win::IDOK } };
+    }
+}
+
+// Esc and the close button answer Cancel where there is one, and OK in a box with OK
+// alone; a Yes/No box waits for an answer.
+int DismissAnswer(win::UINT type)
+{
+    switch (type & win::MB_TYPEMASK) {
+    case win::MB_OKCANCEL:
+        return win::IDCANCEL;
+    case win::MB_YESNO:
+        return 0;
+    default:
+        return win::IDOK;
+    }
+}
+
+const char* IconNameFor(win::UINT type)
+{
+    switch (type & win::MB_ICONMASK) {
+    case win::MB_ICONHAND:
+        return "dialog-error";
+    case win::MB_ICONQUESTION:
+        return "dialog-question";
+    case win::MB_ICONEXCLAMATION:
+        return "dialog-warning";
+    case win::MB_ICONASTERISK:
+        return "dialog-information";
+    default:
+        return nullptr;
+    }
+}
+
+GtkMessageType MessageTypeFor(win::UINT type)
+{
+    switch (type & win::MB_ICONMASK) {
+    case win::MB_ICONHAND:
+        return GTK_MESSAGE_ERROR;
+    case win::MB_ICONQUESTION:
+        return GTK_MESSAGE_QUESTION;
+    case win::MB_ICONEXCLAMATION:
+        return GTK_MESSAGE_WARNING;
+    case win::MB_ICONASTERISK:
+        return GTK_MESSAGE_INFO;
+    default:
+        return GTK_MESSAGE_OTHER;
+    }
+}
+
+struct RunningBox {
+    GMainLoop* loop = nullptr;
+    win::UINT type = 0;
+    int answer = 0;
+};
+
+void OnResponse(GtkDialog*, gint response, gpointer data)
+{
+    auto* box = static_cast<RunningBox*>(data);
+    int answer = response;
+    // GTK answers Esc and the close button alike, as a delete event.
+    if (response == GTK_RESPONSE_DELETE_EVENT)
+        answer = DismissAnswer(box->type);
+    if (answer <= 0 || box->answer != 0)
+        return;
+    box->answer = answer;
+    g_main_loop_quit(box->loop);
+}
+
+gboolean OnBoxKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
+{
+    return gtk_backend::HandleFocusedHotKey(event) ? TRUE : FALSE;
+}
+
+} // namespace
+
+int CDialog::MessageBox(const char16_t* text, const char16_t* caption, win::UINT type)
+{
+    DialogWindow* owner = m_window != nullptr && !m_window->ended ? m_window : nullptr;
+    std::string message = portable::ToUtf8(text != nullptr ? std::u16string_view(text) : std::u16string_view());
+    std::string title = portable::ToUtf8(caption != nullptr ? std::u16string_view(caption) : std::u16string_view());
+
+    GtkWidget* dialog = gtk_message_dialog_new(owner != nullptr ? GTK_WINDOW(owner->window) : nullptr, GTK_DIALOG_MODAL,
+        MessageTypeFor(type), GTK_BUTTONS_NONE, "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    gtk_window_set_position(GTK_WINDOW(dialog), owner != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    if (const char* iconName = IconNameFor(type)) {
+        // The image of a message dialog is deprecated in GTK 3, yet it is the only way to
+        // show the icon beside the text as Windows does.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        GtkWidget* image = gtk_image_new_from_icon_name(iconName, GTK_ICON_SIZE_DIALOG);
+        gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(dialog), image);
+        gtk_widget_show(image);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+    }
+    std::vector<Button> buttons = ButtonsFor(type);
+    for (const Button& button : buttons)
+        gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.answer);
+    // The first button is the default and has the focus, so Enter answers it.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.front().answer);
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), buttons.front().answer));
+    if (DismissAnswer(type) == 0)
+        gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
+
+    RunningBox box;
+    box.type = type;
+    box.loop = g_main_loop_new(nullptr, FALSE);
+    g_signal_connect(dialog, "response", G_CALLBACK(OnResponse), &box);
+    g_signal_connect(dialog, "key-press-event", G_CALLBACK(OnBoxKeyPress), nullptr);
+    // GtkDialog answers a delete event and would then destroy the box; it lives until the
+    // run ends.
+    g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_true), nullptr);
+
+    bool ownerWasEnabled = gtk_backend::SetEnabled(owner, false);
+    gtk_widget_show(dialog);
+    g_main_loop_run(box.loop);
+    g_main_loop_unref(box.loop);
+    if (ownerWasEnabled) {
+        gtk_backend::SetEnabled(owner, true);
+        gtk_window_present(GTK_WINDOW(owner->window));
+    }
+    gtk_widget_destroy(dialog);
+    return box.answer;
+}
