@@ -211,7 +211,7 @@ def main():
             {"style": child | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, "id": 1000, "class": EDIT,
              "rect": (7, 34, 195, 14), "text": ""},
             dict(static, rect=(14, 7, 188, 20), text=texts["TEXT_USERINFO_PROMPT"])]})
-    # The texts that the specification fixes word for word.
+    # The texts the player reads, word for word.
     expect("    Kolvane是简单易玩的小游戏，适合办公族，在工作之余小换脑筋，游戏的规则很易学，每移动一次彩球，就会有球加入"
            "棋盘，如果移动一个球，能组成五个以上同色球，就可消去一路，同时没有球加入，移动球到达的位置要有通道可过。",
            texts["TEXT_ABOUT_DESCRIPTION"], "the About box's description")
