@@ -360,6 +360,9 @@ class Session:
                     self.screenshot("at-failure")
                 except Exception:
                     pass
+                # And what the programs printed.
+                for log in self.folder.glob("*.log"):
+                    shutil.copy(log, self.artifacts / log.name)
             self.x.close()
         for process in reversed(self.processes):
             if process.poll() is None:

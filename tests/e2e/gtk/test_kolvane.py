@@ -19,7 +19,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from kolvane_e2e import (ABOUT_AREA, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID,
+from kolvane_e2e import (ABOUT_AREA, BACKGROUND, CELL, EXIT_AREA, FIELD, FRAME, GRID,
                          HOT_KEY, MAIN_TITLE, REPLAY_AREA, Art, Session, TestFailure, cell_centre, check,
                          distances_from, has_marks, neighbours, poll, run_through)
 
@@ -67,6 +67,19 @@ def far_move(board, minimum=6):
                 best = (start, target, steps)
     check(best is not None and best[2] >= minimum, f"no move of {minimum} steps or more on this board")
     return best
+
+
+def ball_clear_of(game, window, board, margin=6, title_bar=30):
+    """A ball whose whole cell lies outside window and its frame, or None."""
+    main, other = game.geometry(), game.geometry(window)
+    left, top = other["x"] - main["x"] - margin, other["y"] - main["y"] - title_bar
+    right, bottom = other["x"] - main["x"] + other["width"] + margin, other["y"] - main["y"] + other["height"] + margin
+    for index, code in enumerate(board):
+        x, y = cell_centre(index % 10, index // 10)
+        half = CELL // 2
+        if code > 0 and (x + half < left or x - half > right or y + half < top or y - half > bottom):
+            return index
+    return None
 
 
 def click_cell(game, index, window=None):
@@ -211,17 +224,25 @@ def scenario_exit_question(args, art):
             check(game.transient_for(box) == game.main, "the question must belong to the game window")
             if answer == "Escape":
                 session.screenshot("exit-question")
-                # The game window takes no clicks while the question is open.
-                ball = next(i for i, code in enumerate(board) if code > 0)
-                click_cell(game, ball)
-                time.sleep(0.3)
-                check(not has_marks(game.capture(), ball % 10, ball // 10), "the game took a click behind the question")
+                # The game window takes no clicks while the question is open. The click goes
+                # to a ball the box leaves in view: one under the box would press its buttons.
+                ball = ball_clear_of(game, box, board)
+                if ball is not None:
+                    click_cell(game, ball)
+                    time.sleep(0.3)
+                    check(not has_marks(game.capture(), ball % 10, ball // 10),
+                          "the game took a click behind the question")
+                else:
+                    # Replay, beside the box, would drop a new board.
+                    game.click(*area_centre(REPLAY_AREA))
+                    time.sleep(0.3)
                 game.key("Escape", window=box)
             else:
                 game.close(box)
             game.wait_no_window(BOX_TITLE)
             time.sleep(0.2)
             check(game.alive(), f"{answer} on the question ended the game")
+            check(stable_board(game, art) == board, "the board changed behind the question")
         game.click(*area_centre(EXIT_AREA))
         box = game.wait_window(BOX_TITLE)
         game.key("Return", window=box)
