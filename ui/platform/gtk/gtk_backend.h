@@ -1,119 +1,124 @@
-// The GTK backend's state of an open dialog window, and the helpers its files share: the
-// list of open windows, delivery through PreTranslateMessage, paint, timers, the hot key,
-// the cursor and the controls built from a dialog template.
+// The GTK backend: the window model's toolkit on GTK 3 and X11. All of its state lives in
+// the one GtkToolkit: the native windows by serial, the hot key grabs, the cursor and the
+// icon pixbufs, which are freed when the last window has gone.
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <deque>
 #include <map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/dialog_templates.h"
-#include "ui/platform/portable/portable.h"
+#include "ui/platform/portable/window_model.h"
 
 // GTK comes after the contract's headers: GLib's TRUE and FALSE macros must not reach
-// win_types.h. Code below this point writes the contract's BOOL values as kWinTrue and
-// kWinFalse.
-inline constexpr win::BOOL kWinTrue = 1;
-inline constexpr win::BOOL kWinFalse = 0;
-
+// win_types.h.
 #include <gtk/gtk.h>
 
-// The backend's state of one open dialog window.
-struct DialogWindow {
-    struct Control {
-        int id = 0;
-        portable::ControlKind kind = portable::ControlKind::StaticText;
-        uint32_t style = 0;
-        GtkWidget* widget = nullptr;
-        // The edit field's limit in UTF-16 units, as EM_LIMITTEXT sets it.
-        size_t limit = 32767;
-    };
+namespace gtk_backend {
 
-    // Identifies the window in posted messages, which may arrive after it has gone.
+// A running timer: its GLib source, and what a tick hands to the model.
+struct TimerSource {
+    uint64_t window = 0;
+    uintptr_t id = 0;
+    guint source = 0;
+};
+
+// The GTK objects of one open dialog window.
+struct NativeWindow {
     uint64_t serial = 0;
-    CDialog* dialog = nullptr;
-    DialogWindow* owner = nullptr;
-    uint32_t templateId = 0;
     GtkWidget* window = nullptr; // the GtkWindow
     // A window without controls shows its client surface in a drawing area; a window
     // with controls lays them out in a GtkLayout.
     GtkWidget* canvas = nullptr;
     GtkWidget* content = nullptr;
-    std::vector<Control> controls;
-    portable::Surface client;
-    int32_t outerWidth = 0;
-    int32_t outerHeight = 0;
-    bool enabled = true;
-    bool ended = false;
-    intptr_t result = win::IDCANCEL;
+    // The controls' widgets by id, in template order.
+    std::vector<std::pair<int, GtkWidget*>> controls;
     GMainLoop* loop = nullptr;
-    // Running timers by id, with their GLib source ids.
-    std::map<uintptr_t, guint> timers;
+    // Running timers by id.
+    std::map<uintptr_t, std::unique_ptr<TimerSource>> timers;
     // A frame composed through a window context waits for the next draw.
     bool framePending = false;
     // The cursor the canvas shows now.
     win::StandardCursor shownCursor = win::StandardCursor::Arrow;
-    win::HICON bigIcon = nullptr;
-    win::HICON smallIcon = nullptr;
 
-    Control* FindControl(int id);
+    GtkWidget* ControlWidget(int id) const;
+    int ControlIdOf(GtkWidget* widget) const;
 };
 
-namespace gtk_backend {
+// A system-wide grab of a hot key on the X11 root window.
+struct HotKeyGrab {
+    uint64_t window = 0;
+    int id = 0;
+    unsigned int keycode = 0;
+    unsigned int modifiers = 0;
+    // CapsLock and NumLock, which do not change which key it is.
+    unsigned int lockModifiers = 0;
+};
 
-// The open windows, oldest first, and the one with a given serial (null once it has gone).
-std::vector<DialogWindow*>& OpenWindows();
-DialogWindow* FindOpenWindow(uint64_t serial);
+class GtkToolkit final : public portable::Toolkit {
+public:
+    void CreateWindow(DialogWindow& window) override;
+    void DestroyWindow(DialogWindow& window) override;
+    void RunModalLoop(DialogWindow& window) override;
+    void EndModalLoop(DialogWindow& window) override;
+    void ShowEnabled(DialogWindow& window) override;
+    void ShowClientSize(DialogWindow& window) override;
+    void Activate(DialogWindow& window) override;
+    void MoveWindow(DialogWindow& window, int32_t x, int32_t y) override;
+    CPoint WindowPosition(const DialogWindow& window) override;
+    bool IsIconic(const DialogWindow& window) override;
+    void ShowIcons(DialogWindow& window) override;
+    void ShowFocus(DialogWindow& window, int controlId) override;
+    void ShowFrame(DialogWindow& window) override;
+    void StartTimer(DialogWindow& window, uintptr_t id, win::UINT period) override;
+    void StopTimer(DialogWindow& window, uintptr_t id) override;
+    bool GrabHotKey(const portable::HotKeyState& key) override;
+    void ReleaseHotKey(const portable::HotKeyState& key) override;
+    int RunMessageBox(
+        DialogWindow* owner, const portable::MessageBoxRequest& request, portable::ModalScope& modal) override;
+    void ShowCursor(DialogWindow& window, win::StandardCursor cursor) override;
+    void LastWindowClosed() override;
 
-// Sends a message through PreTranslateMessage, from the addressed window up its chain of
-// owners; when none takes it, handler runs. Nothing reaches a window that has ended.
-void Deliver(DialogWindow* window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam,
-    const std::function<void()>& handler);
+    NativeWindow* Native(uint64_t serial);
+    // The window whose draw handler runs now: what it draws is copied by that handler.
+    NativeWindow* m_drawingWindow = nullptr;
+    // The message box open now, innermost last.
+    std::vector<GtkWidget*> m_messageBoxes;
+    std::vector<HotKeyGrab> m_grabs;
+    // Hot keys pressed and not yet delivered, and the idle source that delivers them.
+    std::deque<portable::HotKeyState> m_postedHotKeys;
+    guint m_postSource = 0;
 
-// Disables a window while a modal window it owns is open, and enables it again; answers
-// whether it was enabled before, so that a modal run gives back only what it took.
-bool SetEnabled(DialogWindow* window, bool enabled);
+private:
+    GdkPixbuf* PixbufOfIcon(win::HICON icon);
+    GdkCursor* HandCursor(GdkDisplay* display);
+    void InstallDialogStyle();
 
-// Input: keys, the close button, and the mouse on a canvas.
-void ConnectWindowInput(DialogWindow& window);
-void ConnectCanvasInput(DialogWindow& window);
+    std::map<uint64_t, std::unique_ptr<NativeWindow>> m_windows;
+    bool m_filterInstalled = false;
+    GtkCssProvider* m_dialogStyle = nullptr;
+    GdkCursor* m_handCursor = nullptr;
+    std::map<win::HICON, GdkPixbuf*> m_iconPixbufs;
+};
 
-// Paint: the canvas's draw handler.
-void ConnectCanvasPaint(DialogWindow& window);
+GtkToolkit& Toolkit();
 
-// Timers: every timer of a window stops at once.
-void RemoveTimers(DialogWindow& window);
+// The model's window of a native window, null once it has ended or gone.
+DialogWindow* ModelWindow(const NativeWindow* native);
 
-// The hot key: a window's keys are released when it ends; a key press in one of the
-// game's windows counts as the hot key where no system-wide grab could be made.
-void ReleaseHotKeys(DialogWindow& window);
-bool HandleFocusedHotKey(const GdkEventKey* event);
-
-// The controls of a dialog template, laid out at their template positions.
-GtkWidget* BuildControls(DialogWindow& window, const portable::DialogTemplate& description);
-// The template's default push button becomes the window's default widget, once the
-// controls are inside the window.
-void SetDefaultButton(DialogWindow& window);
-void FocusFirstTabStop(DialogWindow& window);
-// Tab and Shift+Tab move through the tab stops in template order.
-bool MoveFocus(DialogWindow& window, bool backwards);
-// The control id a widget belongs to, 0 when none.
-int ControlIdOf(DialogWindow& window, GtkWidget* widget);
-
-// Dialog units of the templates' font (MS Shell Dlg 8 pt: about 6 × 13 pixels for 4 × 8
-// units) to pixels.
-constexpr int32_t HorizontalPixels(int32_t dialogUnits)
-{
-    return (dialogUnits * 6 + 2) / 4;
-}
-constexpr int32_t VerticalPixels(int32_t dialogUnits)
-{
-    return (dialogUnits * 13 + 4) / 8;
-}
-
-// The icon of a window as GTK takes it; the pixbuf belongs to the cache.
-GdkPixbuf* PixbufOfIcon(win::HICON icon);
+// Pieces of the toolkit in their own files: the controls of a template, input, paint,
+// timers and the hot key.
+GtkWidget* BuildControls(NativeWindow& native, const DialogWindow& window);
+void ConnectWindowInput(NativeWindow& native);
+void ConnectCanvasInput(NativeWindow& native);
+void ConnectCanvasPaint(NativeWindow& native);
+// The contract's hot key of a key press in one of the game's windows, or nothing.
+bool HotKeyOfEvent(const GdkEventKey* event, win::UINT* modifiers, win::UINT* virtualKey);
+bool GrabRootKey(const portable::HotKeyState& key, HotKeyGrab* grab);
+void UngrabRootKey(const HotKeyGrab& grab);
+GdkFilterReturn FilterRootKeys(GdkXEvent* native, GdkEvent* event, gpointer data);
 
 } // namespace gtk_backend

@@ -1,9 +1,10 @@
 // The system-wide hot key: a passive grab of the key on the X11 root window for every
-// NumLock and CapsLock state, whose key presses a GDK event filter turns into WM_HOTKEY
-// posted to the registering window. Where no grab can be made (another display system,
-// or another program holds the key) the key counts while one of the game's windows has
-// the focus.
+// NumLock and CapsLock state, whose key presses a GDK event filter posts to the window model
+// as WM_HOTKEY for the registering window. Where no grab can be made (another display
+// system, or another program holds the key) the model counts the key while one of the
+// game's windows has the keyboard.
 #include <algorithm>
+#include <functional>
 
 #include "ui/platform/gtk/gtk_backend.h"
 
@@ -12,32 +13,13 @@
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
+namespace gtk_backend {
+
 namespace {
 
 constexpr win::UINT kWindowsKeyModifier = 0x0008; // MOD_WIN
 
-struct HotKey {
-    uint64_t windowSerial = 0;
-    int id = 0;
-    win::UINT modifiers = 0;
-    win::UINT virtualKey = 0;
-    guint keyval = 0;
-    GdkModifierType gdkModifiers = static_cast<GdkModifierType>(0);
-    // The grab, when one was made.
-    bool grabbed = false;
-    unsigned int keycode = 0;
-    unsigned int xModifiers = 0;
-    // CapsLock and NumLock, which do not change which key it is.
-    unsigned int lockModifiers = 0;
-};
-
-std::vector<HotKey>& HotKeys()
-{
-    static std::vector<HotKey> keys;
-    return keys;
-}
-
-// The keyval of a virtual key: function keys, letters and digits.
+// The keyval of a virtual key: function keys, letters and digits; 0 for others.
 guint KeyvalOf(win::UINT virtualKey)
 {
     if (virtualKey >= 0x70 && virtualKey <= 0x87)
@@ -46,6 +28,19 @@ guint KeyvalOf(win::UINT virtualKey)
         return GDK_KEY_a + (virtualKey - 'A');
     if (virtualKey >= '0' && virtualKey <= '9')
         return GDK_KEY_0 + (virtualKey - '0');
+    return 0;
+}
+
+// The virtual key of a keyval, the inverse of KeyvalOf; 0 for others.
+win::UINT VirtualKeyOf(guint keyval)
+{
+    keyval = gdk_keyval_to_lower(keyval);
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24)
+        return 0x70 + (keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z)
+        return 'A' + (keyval - GDK_KEY_a);
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)
+        return '0' + (keyval - GDK_KEY_0);
     return 0;
 }
 
@@ -78,25 +73,19 @@ void ForEachLockState(Display* display, unsigned int modifiers, const std::funct
         action(modifiers | extra);
 }
 
-void PostHotKey(const HotKey& key)
+// WM_HOTKEY is posted, as Windows posts it: the filter runs inside GDK's event handling.
+gboolean DeliverPostedHotKeys(gpointer)
 {
-    struct Posted {
-        uint64_t windowSerial;
-        int id;
-        win::LPARAM lParam;
-    };
-    auto* posted = new Posted { key.windowSerial, key.id,
-        static_cast<win::LPARAM>((key.virtualKey << 16) | (key.modifiers & 0xFFFF)) };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT,
-        [](gpointer data) -> gboolean {
-            const auto* message = static_cast<const Posted*>(data);
-            DialogWindow* window = gtk_backend::FindOpenWindow(message->windowSerial);
-            gtk_backend::Deliver(window, win::WM_HOTKEY, static_cast<win::WPARAM>(message->id), message->lParam, [] {});
-            return G_SOURCE_REMOVE;
-        },
-        posted, [](gpointer data) { delete static_cast<Posted*>(data); });
+    GtkToolkit& toolkit = Toolkit();
+    toolkit.m_postSource = 0;
+    std::deque<portable::HotKeyState> posted;
+    posted.swap(toolkit.m_postedHotKeys);
+    for (const portable::HotKeyState& key : posted)
+        portable::SendHotKey(key);
+    return G_SOURCE_REMOVE;
 }
+
+} // namespace
 
 GdkFilterReturn FilterRootKeys(GdkXEvent* native, GdkEvent*, gpointer)
 {
@@ -105,12 +94,18 @@ GdkFilterReturn FilterRootKeys(GdkXEvent* native, GdkEvent*, gpointer)
         return GDK_FILTER_CONTINUE;
     if (event->xkey.window != event->xkey.root)
         return GDK_FILTER_CONTINUE;
-    for (const HotKey& key : std::vector<HotKey>(HotKeys())) {
-        if (!key.grabbed || key.keycode != event->xkey.keycode
-            || key.xModifiers != (event->xkey.state & 0xFF & ~key.lockModifiers))
+    GtkToolkit& toolkit = Toolkit();
+    for (const HotKeyGrab& grab : toolkit.m_grabs) {
+        if (grab.keycode != event->xkey.keycode || grab.modifiers != (event->xkey.state & 0xFF & ~grab.lockModifiers))
             continue;
-        if (event->type == KeyPress)
-            PostHotKey(key);
+        if (event->type == KeyPress) {
+            for (const portable::HotKeyState& key : portable::RegisteredHotKeys()) {
+                if (key.window == grab.window && key.id == grab.id)
+                    toolkit.m_postedHotKeys.push_back(key);
+            }
+            if (toolkit.m_postSource == 0)
+                toolkit.m_postSource = g_idle_add(DeliverPostedHotKeys, nullptr);
+        }
         return GDK_FILTER_REMOVE;
     }
     return GDK_FILTER_CONTINUE;
@@ -118,10 +113,11 @@ GdkFilterReturn FilterRootKeys(GdkXEvent* native, GdkEvent*, gpointer)
 
 // Grabs the key on the root window; false when the display is not X11 or another program
 // holds the key (X answers BadAccess, which must not end the game).
-bool GrabKey(HotKey& key)
+bool GrabRootKey(const portable::HotKeyState& key, HotKeyGrab* grab)
 {
     GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
+    guint keyval = KeyvalOf(key.virtualKey);
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display) || keyval == 0)
         return false;
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     Window root = gdk_x11_get_default_root_xwindow();
@@ -139,7 +135,7 @@ bool GrabKey(HotKey& key)
         unsigned int super = ModifierMaskOf(xdisplay, XK_Super_L);
         modifiers |= super != 0 ? super : Mod4Mask;
     }
-    KeyCode keycode = XKeysymToKeycode(xdisplay, static_cast<KeySym>(gdk_keyval_to_lower(key.keyval)));
+    KeyCode keycode = XKeysymToKeycode(xdisplay, static_cast<KeySym>(keyval));
     if (keycode == 0)
         return false;
 
@@ -153,95 +149,42 @@ bool GrabKey(HotKey& key)
         gdk_x11_display_error_trap_pop_ignored(display);
         return false;
     }
-
-    static bool filterInstalled = false;
-    if (!filterInstalled) {
-        gdk_window_add_filter(nullptr, FilterRootKeys, nullptr);
-        filterInstalled = true;
-    }
-    key.grabbed = true;
-    key.keycode = keycode;
-    key.xModifiers = modifiers;
-    key.lockModifiers = LockMask | ModifierMaskOf(xdisplay, XK_Num_Lock);
+    grab->window = key.window;
+    grab->id = key.id;
+    grab->keycode = keycode;
+    grab->modifiers = modifiers;
+    grab->lockModifiers = LockMask | ModifierMaskOf(xdisplay, XK_Num_Lock);
     return true;
 }
 
-void UngrabKey(const HotKey& key)
+void UngrabRootKey(const HotKeyGrab& grab)
 {
     GdkDisplay* display = gdk_display_get_default();
-    if (!key.grabbed || display == nullptr || !GDK_IS_X11_DISPLAY(display))
+    if (display == nullptr || !GDK_IS_X11_DISPLAY(display))
         return;
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     Window root = gdk_x11_get_default_root_xwindow();
     gdk_x11_display_error_trap_push(display);
     ForEachLockState(
-        xdisplay, key.xModifiers, [&](unsigned int state) { XUngrabKey(xdisplay, key.keycode, state, root); });
+        xdisplay, grab.modifiers, [&](unsigned int state) { XUngrabKey(xdisplay, grab.keycode, state, root); });
     gdk_x11_display_error_trap_pop_ignored(display);
 }
 
-} // namespace
-
-namespace gtk_backend {
-
-void ReleaseHotKeys(DialogWindow& window)
+bool HotKeyOfEvent(const GdkEventKey* event, win::UINT* modifiers, win::UINT* virtualKey)
 {
-    std::vector<HotKey>& keys = HotKeys();
-    for (const HotKey& key : keys) {
-        if (key.windowSerial == window.serial)
-            UngrabKey(key);
-    }
-    std::erase_if(keys, [&window](const HotKey& key) { return key.windowSerial == window.serial; });
-}
-
-bool HandleFocusedHotKey(const GdkEventKey* event)
-{
-    constexpr guint kModifiers = GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
-    guint keyval = gdk_keyval_to_lower(event->keyval);
-    for (const HotKey& key : std::vector<HotKey>(HotKeys())) {
-        if (!key.grabbed && key.keyval == keyval && (event->state & kModifiers) == key.gdkModifiers) {
-            PostHotKey(key);
-            return true;
-        }
-    }
-    return false;
+    *virtualKey = VirtualKeyOf(event->keyval);
+    if (*virtualKey == 0)
+        return false;
+    *modifiers = 0;
+    if ((event->state & GDK_SHIFT_MASK) != 0)
+        *modifiers |= win::MOD_SHIFT;
+    if ((event->state & GDK_CONTROL_MASK) != 0)
+        *modifiers |= win::MOD_CONTROL;
+    if ((event->state & GDK_MOD1_MASK) != 0)
+        *modifiers |= win::MOD_ALT;
+    if ((event->state & GDK_SUPER_MASK) != 0)
+        *modifiers |= kWindowsKeyModifier;
+    return true;
 }
 
 } // namespace gtk_backend
-
-win::BOOL CDialog::RegisterHotKey(int id, win::UINT modifiers, win::UINT virtualKey)
-{
-    if (m_window == nullptr || m_window->ended)
-        return kWinFalse;
-    guint keyval = KeyvalOf(virtualKey);
-    if (keyval == 0)
-        return kWinFalse;
-    std::vector<HotKey>& keys = HotKeys();
-    // An id is registered once per window, a key once in the program.
-    for (const HotKey& key : keys) {
-        if ((key.windowSerial == m_window->serial && key.id == id)
-            || (key.modifiers == modifiers && key.virtualKey == virtualKey))
-            return kWinFalse;
-    }
-
-    HotKey key;
-    key.windowSerial = m_window->serial;
-    key.id = id;
-    key.modifiers = modifiers;
-    key.virtualKey = virtualKey;
-    key.keyval = keyval;
-    guint gdkModifiers = 0;
-    if ((modifiers & win::MOD_SHIFT) != 0)
-        gdkModifiers |= GDK_SHIFT_MASK;
-    if ((modifiers & win::MOD_CONTROL) != 0)
-        gdkModifiers |= GDK_CONTROL_MASK;
-    if ((modifiers & win::MOD_ALT) != 0)
-        gdkModifiers |= GDK_MOD1_MASK;
-    if ((modifiers & kWindowsKeyModifier) != 0)
-        gdkModifiers |= GDK_SUPER_MASK;
-    key.gdkModifiers = static_cast<GdkModifierType>(gdkModifiers);
-    bool systemWide = GrabKey(key);
-    // Without a grab the key is still kept, for the game's own windows; the answer tells
-    // that the system-wide key is not available, as Windows answers when it is taken.
-    keys.push_back(key);
-    return systemWide ? kWinTrue : kWinFalse;
-}

@@ -8,37 +8,6 @@
 
 namespace {
 
-struct Button {
-    const char* label;
-    int answer;
-};
-
-std::vector<Button> ButtonsFor(win::UINT type)
-{
-    switch (type & win::MB_TYPEMASK) {
-    case win::MB_OKCANCEL:
-        return { { "确定", win::IDOK }, { "取消", win::IDCANCEL } };
-    case win::MB_YESNO:
-        return { { "是", win::IDYES }, { "否", win::IDNO } };
-    default:
-        return { { "确定", win::IDOK } };
-    }
-}
-
-// Esc and the close button answer Cancel where there is one, and OK in a box with OK
-// alone; a Yes/No box waits for an answer.
-int DismissAnswer(win::UINT type)
-{
-    switch (type & win::MB_TYPEMASK) {
-    case win::MB_OKCANCEL:
-        return win::IDCANCEL;
-    case win::MB_YESNO:
-        return 0;
-    default:
-        return win::IDOK;
-    }
-}
-
 const char* IconNameFor(win::UINT type)
 {
     switch (type & win::MB_ICONMASK) {
@@ -83,31 +52,42 @@ void OnResponse(GtkDialog*, gint response, gpointer data)
     int answer = response;
     // GTK answers Esc and the close button alike, as a delete event.
     if (response == GTK_RESPONSE_DELETE_EVENT)
-        answer = DismissAnswer(box->type);
+        answer = portable::MessageBoxDismissAnswer(box->type);
     if (answer <= 0 || box->answer != 0)
         return;
     box->answer = answer;
     g_main_loop_quit(box->loop);
 }
 
+// The hot key still counts while a box has the keyboard.
 gboolean OnBoxKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
 {
-    return gtk_backend::HandleFocusedHotKey(event) ? TRUE : FALSE;
+    win::UINT modifiers = 0;
+    win::UINT virtualKey = 0;
+    return gtk_backend::HotKeyOfEvent(event, &modifiers, &virtualKey)
+            && portable::HandleFocusedKey(modifiers, virtualKey)
+        ? TRUE
+        : FALSE;
 }
 
 } // namespace
 
-int CDialog::MessageBox(const char16_t* text, const char16_t* caption, win::UINT type)
-{
-    DialogWindow* owner = m_window != nullptr && !m_window->ended ? m_window : nullptr;
-    std::string message = portable::ToUtf8(text != nullptr ? std::u16string_view(text) : std::u16string_view());
-    std::string title = portable::ToUtf8(caption != nullptr ? std::u16string_view(caption) : std::u16string_view());
+namespace gtk_backend {
 
-    GtkWidget* dialog = gtk_message_dialog_new(owner != nullptr ? GTK_WINDOW(owner->window) : nullptr, GTK_DIALOG_MODAL,
-        MessageTypeFor(type), GTK_BUTTONS_NONE, "%s", message.c_str());
+int GtkToolkit::RunMessageBox(
+    DialogWindow* owner, const portable::MessageBoxRequest& request, portable::ModalScope& modal)
+{
+    NativeWindow* ownerWindow = owner != nullptr && !owner->ended ? Native(owner->serial) : nullptr;
+    std::string message = portable::ToUtf8(request.text);
+    std::string title = portable::ToUtf8(request.caption);
+    win::UINT type = request.type;
+
+    GtkWidget* dialog = gtk_message_dialog_new(ownerWindow != nullptr ? GTK_WINDOW(ownerWindow->window) : nullptr,
+        GTK_DIALOG_MODAL, MessageTypeFor(type), GTK_BUTTONS_NONE, "%s", message.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
-    gtk_window_set_position(GTK_WINDOW(dialog), owner != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
+    gtk_window_set_position(
+        GTK_WINDOW(dialog), ownerWindow != nullptr ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     if (const char* iconName = IconNameFor(type)) {
         // The image of a message dialog is deprecated in GTK 3, yet it is the only way to
         // show the icon beside the text as Windows does.
@@ -117,13 +97,13 @@ int CDialog::MessageBox(const char16_t* text, const char16_t* caption, win::UINT
         gtk_widget_show(image);
         G_GNUC_END_IGNORE_DEPRECATIONS
     }
-    std::vector<Button> buttons = ButtonsFor(type);
-    for (const Button& button : buttons)
+    std::vector<portable::MessageBoxButton> buttons = portable::MessageBoxButtons(type);
+    for (const portable::MessageBoxButton& button : buttons)
         gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.answer);
     // The first button is the default and has the focus, so Enter answers it.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), buttons.front().answer);
     gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), buttons.front().answer));
-    if (DismissAnswer(type) == 0)
+    if (portable::MessageBoxDismissAnswer(type) == 0)
         gtk_window_set_deletable(GTK_WINDOW(dialog), FALSE);
 
     RunningBox box;
@@ -135,14 +115,15 @@ int CDialog::MessageBox(const char16_t* text, const char16_t* caption, win::UINT
     // run ends.
     g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_true), nullptr);
 
-    bool ownerWasEnabled = gtk_backend::SetEnabled(owner, false);
+    m_messageBoxes.push_back(dialog);
     gtk_widget_show(dialog);
     g_main_loop_run(box.loop);
     g_main_loop_unref(box.loop);
-    if (ownerWasEnabled) {
-        gtk_backend::SetEnabled(owner, true);
-        gtk_window_present(GTK_WINDOW(owner->window));
-    }
+    m_messageBoxes.pop_back();
+    // The owner comes back before the box goes, so that it takes the focus again.
+    modal.Release();
     gtk_widget_destroy(dialog);
     return box.answer;
 }
+
+} // namespace gtk_backend

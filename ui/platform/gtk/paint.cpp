@@ -2,35 +2,27 @@
 // window and paint device contexts; the canvas's draw handler copies it to the screen in
 // one piece. An expose asks the dialog to paint itself (WM_PAINT); a frame the game has
 // already composed is only copied.
-#include <map>
-
 #include "ui/platform/gtk/gtk_backend.h"
 #include "ui/platform/portable/cairo_target.h"
 
+namespace gtk_backend {
+
 namespace {
-
-// The window whose draw handler is running: what it draws is copied by that handler,
-// so its window contexts queue no further draw.
-DialogWindow* g_drawingWindow = nullptr;
-
-void QueueFrame(DialogWindow& window)
-{
-    if (&window == g_drawingWindow || window.canvas == nullptr)
-        return;
-    window.framePending = true;
-    gtk_widget_queue_draw(window.canvas);
-}
 
 gboolean OnDraw(GtkWidget*, cairo_t* context, gpointer data)
 {
-    auto* window = static_cast<DialogWindow*>(data);
-    if (!window->framePending && !window->ended) {
-        DialogWindow* outer = g_drawingWindow;
-        g_drawingWindow = window;
-        gtk_backend::Deliver(window, 0x000F /* WM_PAINT */, 0, 0, [window] { window->dialog->OnPaint(); });
-        g_drawingWindow = outer;
+    auto* native = static_cast<NativeWindow*>(data);
+    DialogWindow* window = portable::FindWindow(native->serial);
+    if (window == nullptr)
+        return FALSE;
+    GtkToolkit& toolkit = Toolkit();
+    if (!native->framePending && !window->ended) {
+        NativeWindow* outer = toolkit.m_drawingWindow;
+        toolkit.m_drawingWindow = native;
+        portable::SendPaint(*window);
+        toolkit.m_drawingWindow = outer;
     }
-    window->framePending = false;
+    native->framePending = false;
 
     cairo_surface_t* image = portable::WrapSurface(window->client);
     if (image != nullptr) {
@@ -44,20 +36,30 @@ gboolean OnDraw(GtkWidget*, cairo_t* context, gpointer data)
 
 } // namespace
 
-namespace gtk_backend {
-
-void ConnectCanvasPaint(DialogWindow& window)
+void ConnectCanvasPaint(NativeWindow& native)
 {
-    g_signal_connect(window.canvas, "draw", G_CALLBACK(OnDraw), &window);
+    g_signal_connect(native.canvas, "draw", G_CALLBACK(OnDraw), &native);
 }
 
-GdkPixbuf* PixbufOfIcon(win::HICON icon)
+// What was drawn through a window or paint context shows at the next draw; a draw handler
+// that is running copies it itself.
+void GtkToolkit::ShowFrame(DialogWindow& window)
 {
-    static std::map<win::HICON, GdkPixbuf*> cache;
+    NativeWindow* native = Native(window.serial);
+    if (native == nullptr || native == m_drawingWindow || native->canvas == nullptr)
+        return;
+    native->framePending = true;
+    gtk_widget_queue_draw(native->canvas);
+}
+
+// The icon of a window as GTK takes it; the pixbuf stays in the cache until the last
+// window has gone.
+GdkPixbuf* GtkToolkit::PixbufOfIcon(win::HICON icon)
+{
     if (icon == nullptr)
         return nullptr;
-    auto found = cache.find(icon);
-    if (found != cache.end())
+    auto found = m_iconPixbufs.find(icon);
+    if (found != m_iconPixbufs.end())
         return found->second;
     const portable::IconImage* image = portable::IconImageOf(icon);
     if (image == nullptr || image->width <= 0 || image->height <= 0)
@@ -77,43 +79,8 @@ GdkPixbuf* PixbufOfIcon(win::HICON icon)
             *pixel++ = static_cast<guchar>(value >> 24);
         }
     }
-    cache.emplace(icon, pixbuf);
+    m_iconPixbufs.emplace(icon, pixbuf);
     return pixbuf;
 }
 
 } // namespace gtk_backend
-
-CDC* CDialog::GetDC()
-{
-    if (m_window == nullptr)
-        return nullptr;
-    return portable::NewWindowDC(&m_window->client);
-}
-
-int CDialog::ReleaseDC(CDC* dc)
-{
-    if (dc == nullptr)
-        return 0;
-    portable::DeleteWindowDC(dc);
-    // What was drawn through a window context is what the window shows next.
-    if (m_window != nullptr)
-        QueueFrame(*m_window);
-    return 1;
-}
-
-CPaintDC::CPaintDC(CDialog* window)
-    : m_window(window)
-{
-    if (window != nullptr && window->m_window != nullptr)
-        m_hDC = portable::CreateSurfaceDC(&window->m_window->client);
-}
-
-CPaintDC::~CPaintDC()
-{
-    if (m_hDC != nullptr)
-        portable::DeleteSurfaceDC(m_hDC);
-    m_hDC = nullptr;
-    // A paint cycle outside the draw handler shows at the next draw.
-    if (m_window != nullptr && m_window->m_window != nullptr)
-        QueueFrame(*m_window->m_window);
-}

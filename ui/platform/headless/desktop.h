@@ -1,55 +1,17 @@
-// The state behind the headless backend: open windows, virtual time, scripted answers
-// and the transcript of what was shown.
+// The state behind the headless backend: virtual time with its timer schedule, scripted
+// answers and queued steps, the boxes open now, and the transcript of what was shown.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ui/platform/afx.h"
 #include "ui/platform/headless/headless.h"
-#include "ui/platform/portable/dialog_templates.h"
-#include "ui/platform/portable/portable.h"
-
-// The backend's state of one open dialog window.
-struct DialogWindow {
-    struct Control {
-        int id = 0;
-        portable::ControlKind kind = portable::ControlKind::StaticText;
-        uint32_t style = 0;
-        std::u16string text;
-        int limit = 32767;
-    };
-    struct Timer {
-        uintptr_t id = 0;
-        uint64_t period = 0;
-        uint64_t due = 0;
-        uint64_t sequence = 0;
-    };
-
-    CDialog* dialog = nullptr;
-    DialogWindow* owner = nullptr;
-    uint32_t templateId = 0;
-    std::u16string caption;
-    bool enabled = true;
-    bool ended = false;
-    bool iconic = false;
-    intptr_t result = win::IDCANCEL;
-    CRect windowRect;
-    portable::Surface client;
-    std::vector<Timer> timers;
-    std::vector<int> hotKeys;
-    win::HICON bigIcon = nullptr;
-    win::HICON smallIcon = nullptr;
-    std::vector<Control> controls;
-    int focused = 0;
-    int frames = 0;
-
-    Control* FindControl(int id);
-};
+#include "ui/platform/portable/window_model.h"
 
 namespace headless::detail {
 
@@ -61,27 +23,45 @@ struct Expectation {
     DialogScript script;
 };
 
+// A running timer in virtual time; equal due times fire in the order they were set.
+struct ScheduledTimer {
+    uint64_t window = 0;
+    uintptr_t id = 0;
+    uint64_t period = 0;
+    uint64_t due = 0;
+    uint64_t sequence = 0;
+};
+
+// A message box that is open now and the answer it has been given (0 while it waits).
+struct OpenBox {
+    win::UINT type = 0;
+    int answer = 0;
+};
+
+// What the desktop knows of a window beside the model: where it is and whether it is
+// minimised.
+struct WindowPlace {
+    CPoint position;
+    bool iconic = false;
+};
+
 struct Desktop {
     uint64_t now = 0;
     uint64_t timerSequence = 0;
-    std::vector<DialogWindow*> windows; // open windows, oldest first
+    std::vector<ScheduledTimer> timers;
+    std::map<uint64_t, WindowPlace> places;
     std::deque<Expectation> expectations;
+    std::deque<std::function<void()>> steps;
+    std::vector<OpenBox*> boxes; // innermost last
     std::vector<ShownBox> transcript;
     std::function<void(const std::string&)> onFailure;
     Session nextSession;
     std::function<intptr_t(const ShownBox&)> answerBox;
     std::function<void(DialogDriver&)> playDialog;
-    win::StandardCursor cursor = win::StandardCursor::Arrow;
 };
 
 Desktop& TheDesktop();
 void Fail(const std::string& message);
-DialogWindow* WindowOf(const CDialog& dialog);
-
-// Sends a message through PreTranslateMessage, from the addressed window up its chain of
-// owners; when none takes it, handler runs. Nothing reaches a window that has ended.
-void Deliver(DialogWindow* window, win::UINT message, win::WPARAM wParam, win::LPARAM lParam,
-    const std::function<void()>& handler);
 
 // The answer a box gets when no script expected it: the one that changes least.
 intptr_t CautiousAnswer(win::UINT type);

@@ -11,6 +11,7 @@
 
 #include "ui/platform/afx.h"
 #include "ui/platform/portable/portable.h"
+#include "ui/platform/portable/window_model.h"
 
 namespace headless {
 
@@ -27,6 +28,10 @@ struct ShownBox {
     std::u16string caption;
     win::UINT type = 0;
     intptr_t answer = 0;
+    // The owner as the box found it: how many frames it had been sent, and the timers
+    // that were running on it (none once a move and its pause are over).
+    int ownerFrames = 0;
+    std::vector<uintptr_t> ownerTimers;
 };
 
 using Session = std::function<void(WindowDriver&)>;
@@ -46,6 +51,23 @@ void SetFallbacks(std::function<intptr_t(const ShownBox&)> answerBox, std::funct
 // Expectations not used up yet.
 size_t PendingExpectations();
 const std::vector<ShownBox>& Transcript();
+
+// Steps, for tests written once for every backend: each queued step runs inside the
+// innermost modal loop once the input before it has been handled. A loop whose window is
+// still open when the steps run out closes it as its close button would; a message box
+// that no expectation answers waits for the steps to answer it (AnswerMessageBox, or
+// Enter and Esc through SendKeyToActive).
+void QueueStep(std::function<void()> step);
+// Answers the innermost open message box.
+void AnswerMessageBox(int answer);
+// Whether a message box is open now, and its type.
+std::optional<win::UINT> OpenMessageBox();
+// A dialog key pressed where the keyboard is: the innermost open box, else the innermost
+// enabled window.
+void SendKeyToActive(portable::DialogKey key);
+// Text typed or pasted into the focused edit field of the innermost enabled window, cut
+// at the field's limit.
+void TypeToActive(std::u16string_view text);
 
 // Runs dialog.DoModal(); once its window is open (after OnInitDialog), session sends it
 // input. A window left open when the session returns is closed as by its close button.

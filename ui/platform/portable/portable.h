@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/platform/portable/utf.h"
 #include "ui/platform/win_types.h"
 
 class CDC;
@@ -62,11 +63,6 @@ const IconImage* IconImageOf(win::HICON icon);
 // no resource with that id.
 enum class ResourceKind { Bitmap, Icon };
 std::span<const uint8_t> FindEmbeddedResource(ResourceKind kind, uint32_t id);
-
-// UTF-16 and UTF-8. Invalid input never fails: unpaired surrogates and invalid bytes
-// become U+FFFD.
-std::string ToUtf8(std::u16string_view text);
-std::u16string FromUtf8(std::string_view text);
 
 // The registry file: registry.ini in the kolvane folder of $XDG_DATA_HOME
 // (~/.local/share when unset or empty).

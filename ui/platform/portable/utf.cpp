@@ -1,6 +1,6 @@
 // Conversion between the contract's UTF-16 text and the UTF-8 that GLib, Pango and the
 // registry file use. Nothing here fails: whatever cannot be decoded becomes U+FFFD.
-#include "ui/platform/portable/portable.h"
+#include "ui/platform/portable/utf.h"
 
 namespace portable {
 
@@ -129,6 +129,17 @@ std::u16string FromUtf8(std::string_view text)
         index += used;
     }
     return out;
+}
+
+size_t FittingUnits(std::u16string_view text, size_t budget)
+{
+    if (text.size() <= budget)
+        return text.size();
+    size_t count = budget;
+    // A high surrogate at the end of the cut would lose its second half.
+    if (count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF)
+        --count;
+    return count;
 }
 
 } // namespace portable
