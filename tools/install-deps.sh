@@ -16,6 +16,8 @@ packages=(
   g++-multilib qemu-user
   # tests in real windows: a virtual X server, a window manager, input and screenshots
   xvfb openbox xdotool x11-utils imagemagick
+  # the conformance suite presses the hot key on the X server itself (XTest)
+  libxtst-dev
   # the end-to-end drivers and the resource checks are Python scripts
   python3
 )

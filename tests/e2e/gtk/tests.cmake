@@ -14,8 +14,8 @@ if(NOT Python3_Interpreter_FOUND)
 endif()
 
 # The backend alone, for message boxes of every type and the name field's limit.
-add_executable(kolvane-gtk-probe ${CMAKE_CURRENT_LIST_DIR}/backend_probe.cpp ${PROJECT_SOURCE_DIR}/ui/platform/afx.cpp)
-target_link_libraries(kolvane-gtk-probe PRIVATE kolvane_gtk)
+add_executable(kolvane-gtk-probe ${CMAKE_CURRENT_LIST_DIR}/backend_probe.cpp)
+target_link_libraries(kolvane-gtk-probe PRIVATE kolvane_afx kolvane_gtk)
 
 set(KOLVANE_GTK_E2E_SCENARIOS
   window closing exit-question walk about full-game hot-key-taken no-display install message-boxes name-field

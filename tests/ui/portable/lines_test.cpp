@@ -1,5 +1,6 @@
-// Pens, MoveTo and LineTo: the pixels a width-2 pen covers, as GDI covers them, and the
-// Bresenham lines of a one-pixel pen.
+// Pens, MoveTo and LineTo on the software raster: the whole grid, far coordinates and the
+// pens that can be made. The rules GDI gives lines (caps, Bresenham, the default pen) are
+// held on every backend by the conformance suite.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -53,16 +54,6 @@ Pixels DrawWithPen(int32_t width, int32_t fromX, int32_t fromY, int32_t toX, int
     return Covered(canvas, kGridPixel);
 }
 
-// The board's grid lines: width 2 covers the rows y - 1 and y (columns x - 1 and x), and
-// the round caps reach one pixel before the start and to the end point itself.
-TEST(Lines, WidthTwoCoversTheRowAboveAndBothEnds)
-{
-    EXPECT_EQ(DrawWithPen(2, 40, 60, 440, 60, 630, 520), Rectangle(39, 59, 440, 60));
-    EXPECT_EQ(DrawWithPen(2, 40, 60, 40, 460, 630, 520), Rectangle(39, 59, 40, 460));
-    EXPECT_EQ(DrawWithPen(2, 440, 460, 440, 60, 630, 520), Rectangle(439, 59, 440, 460));
-    EXPECT_EQ(DrawWithPen(2, 440, 100, 40, 100, 630, 520), Rectangle(39, 99, 440, 100));
-}
-
 TEST(Lines, TheWholeGridCoversElevenBandsEachWay)
 {
     Canvas canvas(630, 520, 0xFFFFFF);
@@ -87,53 +78,6 @@ TEST(Lines, TheWholeGridCoversElevenBandsEachWay)
     EXPECT_EQ(Covered(canvas, kGridPixel), expected);
 }
 
-TEST(Lines, AZeroLengthWideLineLeavesItsCap)
-{
-    EXPECT_EQ(DrawWithPen(2, 10, 10, 10, 10), Rectangle(9, 9, 10, 10));
-    EXPECT_EQ(DrawWithPen(1, 10, 10, 10, 10), Pixels {});
-}
-
-TEST(Lines, WiderPensHaveRoundCaps)
-{
-    // Width 4: rows y - 2 .. y + 1; the tip is a disc in a 4 × 4 box, so the caps lose
-    // their corner pixels.
-    Pixels expected = Rectangle(9, 18, 20, 18);
-    for (const Pixels& part : { Rectangle(8, 19, 21, 20), Rectangle(9, 21, 20, 21) })
-        expected.insert(part.begin(), part.end());
-    EXPECT_EQ(DrawWithPen(4, 10, 20, 20, 20), expected);
-}
-
-struct CosmeticCase {
-    const char* name;
-    int32_t fromX, fromY, toX, toY;
-    std::vector<std::pair<int32_t, int32_t>> pixels;
-};
-
-// One-pixel lines leave out their end point. On a tie between two pixels, lines that go
-// left and up, right and up (shallow), or left and down (steep) take the pixel away from
-// the start, the others the one towards it.
-const CosmeticCase kCosmeticCases[] = {
-    { "horizontal", 0, 0, 5, 0, { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 0 }, { 4, 0 } } },
-    { "horizontal leftwards", 5, 1, 0, 1, { { 5, 1 }, { 4, 1 }, { 3, 1 }, { 2, 1 }, { 1, 1 } } },
-    { "vertical", 2, 0, 2, 3, { { 2, 0 }, { 2, 1 }, { 2, 2 } } },
-    { "diagonal", 0, 0, 3, 3, { { 0, 0 }, { 1, 1 }, { 2, 2 } } },
-    { "shallow, right and down: tie towards the start", 0, 0, 4, 1, { { 0, 0 }, { 1, 0 }, { 2, 0 }, { 3, 1 } } },
-    { "shallow, left and up: tie away from the start", 4, 1, 0, 0, { { 4, 1 }, { 3, 1 }, { 2, 0 }, { 1, 0 } } },
-    { "shallow, right and up: tie away from the start", 0, 1, 4, 0, { { 0, 1 }, { 1, 1 }, { 2, 0 }, { 3, 0 } } },
-    { "shallow, left and down: tie towards the start", 4, 0, 0, 1, { { 4, 0 }, { 3, 0 }, { 2, 0 }, { 1, 1 } } },
-    { "steep, left and down: tie away from the start", 1, 0, 0, 4, { { 1, 0 }, { 1, 1 }, { 0, 2 }, { 0, 3 } } },
-    { "steep, right and down: tie towards the start", 0, 0, 1, 4, { { 0, 0 }, { 0, 1 }, { 0, 2 }, { 1, 3 } } },
-    { "off the surface's left edge", -3, 2, 3, 2, { { 0, 2 }, { 1, 2 }, { 2, 2 } } },
-};
-
-TEST(Lines, WidthOneFollowsBresenhamWithoutTheEndPoint)
-{
-    for (const CosmeticCase& entry : kCosmeticCases) {
-        const Pixels expected(entry.pixels.begin(), entry.pixels.end());
-        EXPECT_EQ(DrawWithPen(1, entry.fromX, entry.fromY, entry.toX, entry.toY), expected) << entry.name;
-    }
-}
-
 TEST(Lines, FarCoordinatesAreClippedNotWalked)
 {
     EXPECT_EQ(DrawWithPen(2, INT32_MIN, 5, INT32_MAX, 5, 8, 8), Rectangle(0, 4, 7, 5));
@@ -142,43 +86,6 @@ TEST(Lines, FarCoordinatesAreClippedNotWalked)
     const Pixels diagonal { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 1 }, { 1, 2 }, { 2, 1 }, { 2, 2 }, { 2, 3 }, { 3, 2 },
         { 3, 3 } };
     EXPECT_EQ(DrawWithPen(2, INT32_MIN + 1, INT32_MIN + 1, INT32_MAX, INT32_MAX, 4, 4), diagonal);
-}
-
-TEST(Lines, MoveToAnswersThePreviousPositionAndLineToMovesIt)
-{
-    Canvas canvas(8, 8, 0xFFFFFF);
-    const CPoint start = canvas.dc.MoveTo(3, 4);
-    EXPECT_EQ(start.x, 0);
-    EXPECT_EQ(start.y, 0);
-    canvas.dc.LineTo(6, 4);
-    const CPoint afterLine = canvas.dc.MoveTo(0, 0);
-    EXPECT_EQ(afterLine.x, 6);
-    EXPECT_EQ(afterLine.y, 4);
-}
-
-TEST(Lines, TheDefaultPenIsBlackAndOnePixelWide)
-{
-    Canvas canvas(8, 4, 0xFFFFFF);
-    canvas.dc.MoveTo(1, 2);
-    canvas.dc.LineTo(5, 2);
-    EXPECT_EQ(Covered(canvas, 0x000000), Rectangle(1, 2, 4, 2));
-}
-
-TEST(Lines, ThePenCanBeSelectedOutAndBackIn)
-{
-    Canvas canvas(16, 8, 0xFFFFFF);
-    CPen pen;
-    ASSERT_TRUE(pen.CreatePen(win::PS_SOLID, 2, kGrid));
-    win::HGDIOBJ defaultPen = canvas.dc.SelectObject(&pen);
-    ASSERT_NE(defaultPen, nullptr);
-    EXPECT_EQ(canvas.dc.SelectObject(defaultPen), pen.GetSafeHandle());
-    canvas.dc.MoveTo(1, 1);
-    canvas.dc.LineTo(5, 1);
-    EXPECT_EQ(Covered(canvas, 0x000000), Rectangle(1, 1, 4, 1));
-    EXPECT_EQ(canvas.dc.SelectObject(pen.GetSafeHandle()), defaultPen);
-    canvas.dc.MoveTo(1, 5);
-    canvas.dc.LineTo(5, 5);
-    EXPECT_EQ(Covered(canvas, kGridPixel), Rectangle(0, 4, 5, 5));
 }
 
 TEST(Lines, OnlySolidPensAreMade)

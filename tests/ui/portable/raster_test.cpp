@@ -1,4 +1,6 @@
-// BitBlt's three raster operations, bitwise and clipped, and FillSolidRect.
+// BitBlt and FillSolidRect on the software raster: clipping, overlaps and the cases GDI
+// refuses. The bitwise rules of the raster operations are held on every backend by the
+// conformance suite.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -11,57 +13,6 @@
 namespace {
 
 using portable_test::Canvas;
-
-struct OperationCase {
-    uint32_t source;
-    uint32_t destination;
-    uint32_t sourceCopy;
-    uint32_t sourceAnd;
-    uint32_t mergePaint;
-};
-
-// Worked by hand from GDI's definitions: SRCCOPY = S, SRCAND = S & D, MERGEPAINT = ~S | D,
-// on the 24 colour bits.
-const OperationCase kOperationCases[] = {
-    { 0x000000, 0x000000, 0x000000, 0x000000, 0xFFFFFF },
-    { 0xFFFFFF, 0x000000, 0xFFFFFF, 0x000000, 0x000000 },
-    { 0x000000, 0xFFFFFF, 0x000000, 0x000000, 0xFFFFFF },
-    { 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF },
-    { 0xFF00FF, 0x00FFFF, 0xFF00FF, 0x0000FF, 0x00FFFF },
-    { 0x123456, 0xFECCCC, 0x123456, 0x120444, 0xFFCFED },
-    { 0x32B247, 0x0033CC, 0x32B247, 0x003244, 0xCD7FFC },
-    { 0xC6C6C6, 0x5086DC, 0xC6C6C6, 0x4086C4, 0x79BFFD },
-    { 0xF0F0F0, 0x0F0F0F, 0xF0F0F0, 0x000000, 0x0F0F0F },
-};
-
-TEST(RasterOperations, CombineEachPixelBitwise)
-{
-    struct Operation {
-        win::DWORD code;
-        uint32_t OperationCase::*expected;
-    };
-    const Operation operations[] = {
-        { win::SRCCOPY, &OperationCase::sourceCopy },
-        { win::SRCAND, &OperationCase::sourceAnd },
-        { win::MERGEPAINT, &OperationCase::mergePaint },
-    };
-    const int32_t count = static_cast<int32_t>(std::size(kOperationCases));
-    for (const Operation& operation : operations) {
-        Canvas source(count, 1);
-        Canvas destination(count, 1);
-        for (int32_t index = 0; index < count; ++index) {
-            source.At(index, 0) = kOperationCases[index].source;
-            destination.At(index, 0) = kOperationCases[index].destination;
-        }
-        ASSERT_TRUE(destination.dc.BitBlt(0, 0, count, 1, &source.dc, 0, 0, operation.code));
-        for (int32_t index = 0; index < count; ++index) {
-            const OperationCase& entry = kOperationCases[index];
-            EXPECT_EQ(destination.At(index, 0), entry.*operation.expected)
-                << std::hex << "operation 0x" << operation.code << ", source 0x" << entry.source << ", destination 0x"
-                << entry.destination;
-        }
-    }
-}
 
 TEST(RasterOperations, OthersDoNothingAndFail)
 {
@@ -200,19 +151,6 @@ TEST(RasterOperations, MaskAndPictureLeaveTheFieldWherePictureIsWhite)
         }
         EXPECT_GT(untouched, 40) << "the corners of the cell stay field";
     }
-}
-
-TEST(FillSolidRect, FillsTheClippedRectangleAndSetsTheBackground)
-{
-    Canvas canvas(4, 3, 0x111111);
-    canvas.dc.FillSolidRect(-1, 1, 3, 5, win::RGB(0x12, 0x34, 0x56));
-    const std::vector<uint32_t> expected {
-        0x111111, 0x111111, 0x111111, 0x111111, //
-        0x123456, 0x123456, 0x111111, 0x111111, //
-        0x123456, 0x123456, 0x111111, 0x111111, //
-    };
-    EXPECT_EQ(canvas.surface.pixels, expected);
-    EXPECT_EQ(canvas.dc.SetBkColor(0), win::RGB(0x12, 0x34, 0x56));
 }
 
 TEST(FillSolidRect, TakesANegativeSizeFromTheOtherCorner)

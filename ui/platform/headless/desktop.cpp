@@ -186,7 +186,8 @@ public:
         } else if (desktop.answerBox) {
             answer = desktop.answerBox(shown);
         } else if (!desktop.steps.empty()) {
-            OpenBox box { request.type, 0 };
+            OpenBox box { WaitingBox { shown.text, shown.caption, request.type, owner != nullptr ? owner->dialog : nullptr },
+                0 };
             desktop.boxes.push_back(&box);
             RunSteps([&box] { return box.answer != 0; });
             desktop.boxes.pop_back();
@@ -330,19 +331,19 @@ void AnswerMessageBox(int answer)
         return;
     }
     detail::OpenBox& box = *desktop.boxes.back();
-    if (!detail::Offered(box.type, answer)) {
+    if (!detail::Offered(box.shown.type, answer)) {
         detail::Fail("a message box was answered with a button it does not have: " + std::to_string(answer));
         return;
     }
     box.answer = answer;
 }
 
-std::optional<win::UINT> OpenMessageBox()
+std::optional<WaitingBox> OpenMessageBox()
 {
     detail::Desktop& desktop = TheDesktop();
     if (desktop.boxes.empty() || desktop.boxes.back()->answer != 0)
         return std::nullopt;
-    return desktop.boxes.back()->type;
+    return desktop.boxes.back()->shown;
 }
 
 namespace {
@@ -362,16 +363,27 @@ DialogWindow* ActiveWindow()
 
 void SendKeyToActive(portable::DialogKey key)
 {
-    if (std::optional<win::UINT> type = OpenMessageBox()) {
+    if (std::optional<WaitingBox> box = OpenMessageBox()) {
         // A box's first button is its default; Esc answers what its close button answers.
         if (key == portable::DialogKey::Enter)
-            AnswerMessageBox(portable::MessageBoxButtons(*type).front().answer);
-        else if (key == portable::DialogKey::Escape && portable::MessageBoxDismissAnswer(*type) != 0)
-            AnswerMessageBox(portable::MessageBoxDismissAnswer(*type));
+            AnswerMessageBox(portable::MessageBoxButtons(box->type).front().answer);
+        else if (key == portable::DialogKey::Escape && portable::MessageBoxDismissAnswer(box->type) != 0)
+            AnswerMessageBox(portable::MessageBoxDismissAnswer(box->type));
         return;
     }
     if (DialogWindow* window = ActiveWindow())
         portable::SendKey(*window, key);
+}
+
+void CloseActive()
+{
+    if (std::optional<WaitingBox> box = OpenMessageBox()) {
+        if (portable::MessageBoxDismissAnswer(box->type) != 0)
+            AnswerMessageBox(portable::MessageBoxDismissAnswer(box->type));
+        return;
+    }
+    if (DialogWindow* window = ActiveWindow())
+        portable::SendClose(*window);
 }
 
 void TypeToActive(std::u16string_view text)

@@ -34,7 +34,7 @@ struct ScheduledTimer {
 
 // A message box that is open now and the answer it has been given (0 while it waits).
 struct OpenBox {
-    win::UINT type = 0;
+    WaitingBox shown;
     int answer = 0;
 };
 

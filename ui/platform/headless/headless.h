@@ -60,11 +60,18 @@ const std::vector<ShownBox>& Transcript();
 void QueueStep(std::function<void()> step);
 // Answers the innermost open message box.
 void AnswerMessageBox(int answer);
-// Whether a message box is open now, and its type.
-std::optional<win::UINT> OpenMessageBox();
+// The message box that waits for an answer now, if any.
+struct WaitingBox {
+    std::u16string text;
+    std::u16string caption;
+    win::UINT type = 0;
+    const CDialog* owner = nullptr;
+};
+std::optional<WaitingBox> OpenMessageBox();
 // A dialog key pressed where the keyboard is: the innermost open box, else the innermost
-// enabled window.
+// enabled window; and that window's close button.
 void SendKeyToActive(portable::DialogKey key);
+void CloseActive();
 // Text typed or pasted into the focused edit field of the innermost enabled window, cut
 // at the field's limit.
 void TypeToActive(std::u16string_view text);
