@@ -21,36 +21,49 @@ constexpr UINT kSettleMilliseconds = 50;
 constexpr UINT_PTR kStepTimer = 0x4B01;
 constexpr UINT_PTR kRescueTimer = 0x4B02;
 
+BOOL CALLBACK CollectMessageBox(HWND window, LPARAM list)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (std::wstring(className) == L"#32770" && IsWindowVisible(window) && win32::DialogFromHandle(window) == nullptr)
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
 // The windows of this thread that are message boxes: dialog windows that are not ours.
 std::vector<HWND> MessageBoxes()
 {
     std::vector<HWND> boxes;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM list) -> BOOL {
-            wchar_t className[16] = {};
-            GetClassNameW(window, className, 16);
-            if (std::wstring(className) == L"#32770" && IsWindowVisible(window)
-                && win32::DialogFromHandle(window) == nullptr)
-                reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&boxes));
+    EnumThreadWindows(GetCurrentThreadId(), CollectMessageBox, reinterpret_cast<LPARAM>(&boxes));
     return boxes;
+}
+
+BOOL CALLBACK CollectDialog(HWND window, LPARAM list)
+{
+    if (CDialog* dialog = win32::DialogFromHandle(window))
+        reinterpret_cast<std::vector<CDialog*>*>(list)->push_back(dialog);
+    return TRUE;
 }
 
 std::vector<CDialog*> OurDialogs()
 {
     std::vector<CDialog*> dialogs;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM list) -> BOOL {
-            if (CDialog* dialog = win32::DialogFromHandle(window))
-                reinterpret_cast<std::vector<CDialog*>*>(list)->push_back(dialog);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&dialogs));
+    EnumThreadWindows(GetCurrentThreadId(), CollectDialog, reinterpret_cast<LPARAM>(&dialogs));
     return dialogs;
+}
+
+// The text of a box is its one static control that holds words.
+BOOL CALLBACK FindBoxText(HWND child, LPARAM result)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(child, className, 16);
+    wchar_t words[256] = {};
+    GetWindowTextW(child, words, 256);
+    if (_wcsicmp(className, L"Static") == 0 && words[0] != 0) {
+        *reinterpret_cast<std::u16string*>(result) = reinterpret_cast<const char16_t*>(words);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 // Where the keyboard is: the focused control, else the active window.
@@ -166,21 +179,7 @@ public:
         wchar_t text[256] = {};
         GetWindowTextW(box, text, 256);
         open.caption = reinterpret_cast<const char16_t*>(text);
-        // The text is the box's one static control that holds words.
-        EnumChildWindows(
-            box,
-            [](HWND child, LPARAM result) -> BOOL {
-                wchar_t className[16] = {};
-                GetClassNameW(child, className, 16);
-                wchar_t words[256] = {};
-                GetWindowTextW(child, words, 256);
-                if (_wcsicmp(className, L"Static") == 0 && words[0] != 0) {
-                    *reinterpret_cast<std::u16string*>(result) = reinterpret_cast<const char16_t*>(words);
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&open.text));
+        EnumChildWindows(box, FindBoxText, reinterpret_cast<LPARAM>(&open.text));
         open.owner = win32::DialogFromHandle(GetWindow(box, GW_OWNER));
         return open;
     }

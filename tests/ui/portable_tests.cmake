@@ -12,6 +12,8 @@ add_executable(portable_tests
   ${CMAKE_CURRENT_LIST_DIR}/portable/utf_test.cpp
 )
 target_link_libraries(portable_tests PRIVATE kolvane_portable GTest::gtest_main)
+# Tests reach their own support headers from the project's root.
+target_include_directories(portable_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(portable_tests PRIVATE KOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 # Third-party libraries (fontconfig) keep process-wide caches that LeakSanitizer would
 # report; tests/lsan.supp names only those libraries. The same environment serves every

@@ -34,6 +34,16 @@ protected:
         driver.AdvanceTime(2000);
     }
 
+    // Plays a move step by step; answers the frame count once only the pause remains.
+    static int FramesBeforeTheTurnEnds(WindowDriver& driver, CellPos from, CellPos to)
+    {
+        Click(driver, CellCentre(from.x, from.y));
+        Click(driver, CellCentre(to.x, to.y));
+        while (driver.RunningTimers() != std::vector<uintptr_t> { TIMER_SETTLE })
+            driver.AdvanceTime(kMoveTickMilliseconds);
+        return driver.FrameCount();
+    }
+
     static void ClearBoard(CKolvaneDlg& window)
     {
         for (int32_t& cell : window.m_game.m_board)
@@ -304,6 +314,62 @@ TEST_F(GameWindowTest, LevelUpIsAnnouncedOnce)
     ASSERT_EQ(shown.size(), 1U);
     EXPECT_EQ(shown[0].type, win::MB_OK);
     EXPECT_EQ(shown[0].caption, kCaption);
+}
+
+// The level-up box and the game-over questions come only after the frame that shows the
+// turn (the cleared lines, or the full board) and once clicks are taken again.
+TEST_F(GameWindowTest, MessagesComeAfterTheFrameThatShowsTheTurn)
+{
+    RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
+        ClearBoard(window);
+        for (int32_t x = 0; x < 4; ++x)
+            window.m_game.m_board[CellIndex(x, 3)] = 1;
+        window.m_game.m_board[CellIndex(5, 4)] = 1;
+        window.m_game.AddScore(480);
+        int boxes = 0;
+        int framesBefore = 0;
+        headless::SetFallbacks(
+            [&](const ShownBox& box) -> intptr_t {
+                ++boxes;
+                EXPECT_EQ(box.text, u"恭喜您过关了，欢迎进入第 2 关");
+                EXPECT_EQ(box.ownerFrames, framesBefore + 1) << "the turn's frame was drawn first";
+                EXPECT_TRUE(box.ownerTimers.empty()) << "the move and its pause are over";
+                EXPECT_EQ(window.m_busy, 0) << "clicks are taken again";
+                for (int32_t x = 0; x < 5; ++x) {
+                    CPoint centre = CellCentre(x, 3);
+                    EXPECT_EQ(PixelAt(driver.Frame(), centre.x, centre.y), kField) << "the line is gone at " << x;
+                }
+                return win::IDOK;
+            },
+            nullptr);
+        framesBefore = FramesBeforeTheTurnEnds(driver, { 5, 4 }, { 4, 3 });
+        driver.AdvanceTime(kSettleMilliseconds);
+        EXPECT_EQ(boxes, 1);
+    });
+
+    headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
+    RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
+        window.m_topUser.score = 100000;
+        PrepareLastTurn(window, 300);
+        int boxes = 0;
+        int framesBefore = 0;
+        headless::SetFallbacks(
+            [&](const ShownBox& box) -> intptr_t {
+                ++boxes;
+                EXPECT_EQ(box.text, u"" TEXT_GAME_OVER_RESTART);
+                EXPECT_EQ(box.ownerFrames, framesBefore + 1) << "the full board was drawn first";
+                EXPECT_TRUE(box.ownerTimers.empty());
+                EXPECT_EQ(window.m_busy, 0);
+                EXPECT_EQ(window.m_game.m_gameOver, 1);
+                CPoint target = CellCentre(0, 0);
+                EXPECT_NE(PixelAt(driver.Frame(), target.x, target.y), kField) << "the frame shows the full board";
+                return win::IDCANCEL;
+            },
+            nullptr);
+        framesBefore = FramesBeforeTheTurnEnds(driver, { 1, 0 }, { 0, 0 });
+        driver.AdvanceTime(kSettleMilliseconds);
+        EXPECT_EQ(boxes, 1);
+    });
 }
 
 TEST_F(GameWindowTest, ReplayMidGameResetsLevelLineAndKeepsSelectionAndHover)
