@@ -15,8 +15,4 @@ target_link_libraries(portable_tests PRIVATE kolvane_portable GTest::gtest_main)
 # Tests reach their own support headers from the project's root.
 target_include_directories(portable_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_definitions(portable_tests PRIVATE KOLVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-# Third-party libraries (fontconfig) keep process-wide caches that LeakSanitizer would
-# report; tests/lsan.supp names only those libraries. The same environment serves every
-# test program that draws text (the ui tests use KOLVANE_TEST_ENVIRONMENT too).
-set(KOLVANE_TEST_ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 gtest_discover_tests(portable_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${KOLVANE_TEST_ENVIRONMENT}")
