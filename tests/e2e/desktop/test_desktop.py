@@ -26,6 +26,7 @@ from desktop_e2e import (HEIGHT, WIDTH, LargeSession, Picture, Snapshots, TestFa
 from kolvane_e2e import (ABOUT_AREA, EXIT_AREA, FIELD, HOT_KEY, Art, cell_centre, distances_from, has_marks)
 
 OFF_BOARD = (600, 20)
+SEATLESS = re.compile(r"Gdk-CRITICAL .*gdk_(seat|device)_\w+: assertion 'GDK_IS_(SEAT|DEVICE) \((seat|device)\)' failed")
 
 
 def require_clean_exit(game, how):
@@ -225,7 +226,7 @@ def scenario_wayland(args, art):
     processes = []
     try:
         for scale in (1, 2):
-            weston = Weston(folder, f"kolvane-{os.getpid()}-{scale}", size=(1280 * scale, 1024 * scale), scale=scale)
+            weston = Weston(folder, f"kolvane-{os.getpid()}-{scale}", size=(1280, 1024), scale=scale)
             processes.append(weston)
             game, log = start_wayland_game(weston, args.program, log_name=f"kolvane-{scale}.log")
             processes.append(game)
@@ -250,7 +251,10 @@ def scenario_wayland(args, art):
             else:
                 check_crisp(frame, snapshots, art, 2, "weston at output scale 2")
             check(game.poll() is None, "the game ended")
-            problems = problems_in(log)
+            # Headless weston has no seat at all (no pointer, no keyboard), which no desktop
+            # lacks; GTK's own queries of the pointer and keyboard then complain. Anything
+            # else is a problem.
+            problems = [line for line in problems_in(log) if not SEATLESS.search(line)]
             check(not problems, "the program reported problems:\n" + "\n".join(problems))
 
             if scale == 2:
@@ -260,7 +264,8 @@ def scenario_wayland(args, art):
                     status = game.wait(timeout=10)
                 except Exception:
                     raise TestFailure("the game did not end when the compositor went away")
-                lines = log.read_text(errors="replace").strip().splitlines()
+                lines = [line for line in log.read_text(errors="replace").splitlines()
+                         if line.strip() and not SEATLESS.search(line)]
                 check(status == 1, f"the game ended with status {status} when the compositor went away")
                 check(len(lines) == 1 and "display" in lines[0],
                       f"the game must say in one line that its display went away, said: {lines}")
@@ -280,8 +285,10 @@ class NestedScreen:
 
     def __init__(self, session, weston):
         self.session, self.weston = session, weston
-        self.window = int(poll(lambda: session.run(["xdotool", "search", "--name", "Weston Compositor"],
-                                                   check_ok=False).split(), 10, 0.1, "weston's window")[0])
+        # Weston names its output's X window in its log.
+        found = poll(lambda: re.search(r"x11 output \d+x\d+, window id (\d+)", weston.log.read_text(errors="replace")),
+                     10, 0.1, "weston's window")
+        self.window = int(found.group(1))
         text = session.run(["xwininfo", "-id", str(self.window)])
         self.left, self.top, self.width, self.height = (int(re.search(rf"{label}:\s*(-?\d+)", text).group(1)) for label
                                                         in ("Absolute upper-left X", "Absolute upper-left Y",
@@ -352,6 +359,9 @@ def scenario_wayland_input(args, art):
             check(game.poll() is None, "Cancel on the question ended the game")
 
             # The close button of the window's title bar (drawn by GTK on Wayland) ends it.
+            # The pointer, which weston draws on its output, goes out of the way first.
+            screen.move(5, screen.height - 5)
+            time.sleep(0.3)
             close = find_close_button(screen.capture(), left, top)
             screen.click(*close)
             try:
@@ -367,11 +377,12 @@ def scenario_wayland_input(args, art):
 
 
 def find_close_button(picture, left, top):
-    """The centre of the close button in the title bar above the client area: the dark
-    pixels of its cross, at the right end of the bar."""
-    dark = [(x, y) for y in range(max(0, top - 50), top) for x in range(left + WIDTH - 60, left + WIDTH)
-            if max(picture.rgb(x, y)) < 90]
-    check(dark, "no close button above the window's right end")
+    """The centre of the close button in the title bar that GTK draws above the client
+    area: the dark pixels of its cross at the right end of the bar's light rows."""
+    bar = [y for y in range(max(0, top - 60), top)
+           if min(picture.rgb(left + WIDTH - 60, y)) > 180 and min(picture.rgb(left + WIDTH - 3, y)) > 180]
+    dark = [(x, y) for y in bar for x in range(left + WIDTH - 60, left + WIDTH - 3) if max(picture.rgb(x, y)) < 100]
+    check(dark, "no close button at the right end of the title bar")
     xs, ys = [x for x, _ in dark], [y for _, y in dark]
     return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
 
