@@ -79,8 +79,11 @@ def png_size(path):
 
 
 def check_files(root, version):
-    program = root / "usr/bin/kolvane"
-    check(program.is_file() and os.access(program, os.X_OK), "usr/bin/kolvane is missing or not executable")
+    program = root / "usr/games/kolvane"
+    check(program.is_file() and not program.is_symlink() and os.access(program, os.X_OK),
+          "usr/games/kolvane is missing or not executable")
+    link = root / "usr/bin/kolvane"
+    check(link.is_symlink() and os.readlink(link) == "../games/kolvane", "usr/bin/kolvane must lead to the game")
     # The stripped program still starts: without a display it says so and ends.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     result = run([str(program)], timeout=30, env=env)
@@ -132,7 +135,7 @@ def check_files(root, version):
     check(changelog.startswith(f"kolvane ({version})"), "the changelog does not open with this version")
 
     # Nothing else: every file is one of those above.
-    expected = {"usr/bin/kolvane", "usr/share/applications/kolvane.desktop", METAINFO,
+    expected = {"usr/games/kolvane", "usr/bin/kolvane", "usr/share/applications/kolvane.desktop", METAINFO,
                 "usr/share/man/man6/kolvane.6.gz", "usr/share/doc/kolvane/copyright",
                 "usr/share/doc/kolvane/changelog.gz"}
     expected |= {f"usr/share/icons/hicolor/{s}x{s}/apps/kolvane.png" for s in ICON_SIZES}
@@ -141,7 +144,7 @@ def check_files(root, version):
 
 
 def check_lintian(package):
-    result = run(["lintian", "--fail-on", "error", "--no-tag-display-limit", "--info", str(package)], timeout=600)
+    result = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", "--info", str(package)], timeout=600)
     findings = [line for line in result.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
     counts = {kind: sum(1 for line in findings if line.startswith(kind + ":")) for kind in "EWIP"}
     print(f"lintian: {counts['E']} errors, {counts['W']} warnings, {counts['I']} notes, {counts['P']} pedantic")
