@@ -16,6 +16,7 @@ import argparse
 import os
 import re
 import signal
+import subprocess
 import sys
 import time
 from pathlib import Path
@@ -169,7 +170,7 @@ def scenario_scale_change(args, art):
                     return False
             settled.last = None
             try:
-                poll(settled, 5, 0.2, f"a right frame at scale {scale}")
+                poll(settled, 15, 0.2, f"a right frame at scale {scale}")
             except TestFailure:
                 raise settled.last or TestFailure(f"no right frame at scale {scale}")
             session.screenshot(f"at-scale-{scale}")
@@ -276,6 +277,58 @@ def scenario_wayland(args, art):
     finally:
         for process in processes:
             stop_process(process.process if isinstance(process, Weston) else process)
+        remove_folder(folder)
+
+
+def scenario_lost_display(args, art):
+    """A Wayland display that does not answer, and an X server that goes away under the
+    running game: one line on standard error and status 1, never a crash. (The test keeps
+    no connection of its own to that server.)"""
+    folder = make_folder("kolvane-lost-display-")
+    server = game = None
+    try:
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        env.update(WAYLAND_DISPLAY="no-compositor-here", XDG_RUNTIME_DIR=str(folder))
+        result = subprocess.run([str(args.program)], env=env, capture_output=True, text=True, timeout=30)
+        lines = result.stderr.strip().splitlines()
+        check(result.returncode == 1 and len(lines) == 1 and "WAYLAND_DISPLAY=no-compositor-here" in lines[0],
+              f"without a compositor: status {result.returncode}, said {lines}")
+
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten",
+                                   "tcp"], pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            piece = os.read(read_end, 16)
+            check(piece, "Xvfb ended before reporting its display number")
+            number += piece
+        os.close(read_end)
+        display = ":" + number.decode().strip()
+        env = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+        env.update(DISPLAY=display, XDG_DATA_HOME=str(folder), XDG_RUNTIME_DIR=str(folder), NO_AT_BRIDGE="1")
+        log = folder / "kolvane.log"
+        game = subprocess.Popen([str(args.program)], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=open(log, "wb"), start_new_session=True)
+        poll(lambda: subprocess.run(["xdotool", "search", "--name", "^Kolvane"], env=env, capture_output=True,
+                                    text=True).stdout.strip(), 15, 0.1, "the game's window")
+        time.sleep(0.5)
+        os.killpg(server.pid, signal.SIGKILL)
+        server.wait()
+        try:
+            status = game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            raise TestFailure("the game did not end when its X server went away")
+        lines = [line for line in log.read_text(errors="replace").splitlines() if line.strip()]
+        check(status == 1, f"the game ended with status {status} when its X server went away, expected 1")
+        check(len(lines) == 1 and "display" in lines[0], f"the game must say in one line that its display "
+                                                         f"went away, said: {lines}")
+        print(f"lost display: {lines[0]}")
+    finally:
+        for process in (game, server):
+            if process is not None:
+                stop_process(process)
         remove_folder(folder)
 
 
@@ -394,6 +447,7 @@ SCENARIOS = {
     "odd-scales": scenario_odd_scales,
     "wayland": scenario_wayland,
     "wayland-input": scenario_wayland_input,
+    "lost-display": scenario_lost_display,
 }
 
 

@@ -11,7 +11,7 @@ if(NOT Python3_Interpreter_FOUND)
   return()
 endif()
 
-set(KOLVANE_DESKTOP_E2E_SCENARIOS scale-2 scale-4 scale-change odd-scales wayland wayland-input)
+set(KOLVANE_DESKTOP_E2E_SCENARIOS scale-2 scale-4 scale-change odd-scales wayland wayland-input lost-display)
 foreach(scenario IN LISTS KOLVANE_DESKTOP_E2E_SCENARIOS)
   add_test(
     NAME desktop_e2e_${scenario}
