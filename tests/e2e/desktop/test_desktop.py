@@ -239,7 +239,7 @@ def scenario_wayland(args, art):
             frame = shot.crop(left, top, WIDTH * scale, HEIGHT * scale)
             # The client area ends where the window's size does: no more background beyond.
             check(shot.rgb(left + WIDTH * scale, top + 10) != frame.rgb(WIDTH * scale - 1, 10)
-                  or shot.rgb(left, top + HEIGHT * scale) != frame.rgb(0, HEIGHT * scale - 1),
+                  and shot.rgb(left, top + HEIGHT * scale) != frame.rgb(0, HEIGHT * scale - 1),
                   "the client area is larger than the window's size")
             if scale == 1:
                 board = read_board(frame, art)
