@@ -20,6 +20,13 @@ packages=(
   libxtst-dev
   # the end-to-end drivers and the resource checks are Python scripts
   python3
+  # the desktop icons are drawn at build time by the art program
+  python3-cairo
+  # high-density and Wayland tests: an XSETTINGS daemon that changes GTK's window scale,
+  # and the Wayland compositor
+  xsettingsd weston
+  # the Debian package: library dependencies, and the checks of its files
+  dpkg-dev lintian appstream desktop-file-utils man-db
 )
 
 missing=()

@@ -726,7 +726,14 @@ def draw_photos():
 
 def draw_icon():
     """48x48 straight-alpha RGBA rows: a little board with a line of balls."""
-    surf, ctx = new_canvas(ICON, ICON)
+    return read_rgba(icon_surface(ICON))
+
+
+def icon_surface(size):
+    """The icon drawn at size x size pixels on an ARGB32 surface; the drawing is made on
+    a 48-unit grid, so that 48 pixels give exactly the icon of kolvane.ico."""
+    surf, ctx = new_canvas(size, size)
+    ctx.scale(size / ICON, size / ICON)
     # board with a blue frame
     rounded_rect(ctx, 1, 1, 46, 46, 7)
     ctx.set_source_rgb(*rgb1(WINDOW_BLUE))
@@ -756,7 +763,8 @@ def draw_icon():
         ctx.clip()
         glossy_sphere(ctx, cx, cy, r, colours[name])
         ctx.restore()
-    return read_rgba(surf)
+    surf.flush()
+    return surf
 
 
 # --------------------------------------------------------------------------

@@ -1,15 +1,62 @@
 // The Linux program's entry point: opens the display, then runs the one application
-// object's InitInstance, which returns when the game window has closed.
+// object's InitInstance, which returns when the game window has closed. A display that
+// cannot be opened, or that goes away while the game runs (the X server ends, the Wayland
+// compositor quits), ends the program with one line on standard error and status 1.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "ui/platform/gtk/display_loss.h"
 #include "ui/platform/gtk/gtk_backend.h"
+
+namespace {
+
+std::string DisplayNames()
+{
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    const bool hasWayland = wayland != nullptr && *wayland != '\0';
+    const bool hasX11 = x11 != nullptr && *x11 != '\0';
+    if (!hasWayland && !hasX11)
+        return "neither WAYLAND_DISPLAY nor DISPLAY is set";
+    std::string names;
+    if (hasWayland)
+        names = std::string("WAYLAND_DISPLAY=") + wayland;
+    if (hasX11)
+        names += (names.empty() ? "" : ", ") + std::string("DISPLAY=") + x11;
+    return "none answers at " + names;
+}
+
+// GTK takes GDK_SCALE as a whole number of device pixels to a pixel and trusts it: a
+// negative or huge value gives a broken window. Any value but a whole number from 1 to
+// kLargestScale is dropped, with one line saying so, and the desktop's scale is used.
+constexpr long kLargestScale = 8;
+
+void DropUnusableScale()
+{
+    const char* value = std::getenv("GDK_SCALE");
+    if (value == nullptr)
+        return;
+    char* end = nullptr;
+    const long scale = std::strtol(value, &end, 10);
+    if (*value != '\0' && *end == '\0' && scale >= 1 && scale <= kLargestScale)
+        return;
+    std::fprintf(stderr, "kolvane: GDK_SCALE=%s is not a whole number from 1 to %ld; the desktop's scale is used\n",
+        value, kLargestScale);
+    unsetenv("GDK_SCALE");
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    gtk_backend::ReportDisplayLossInOneLine();
+    DropUnusableScale();
     if (!gtk_init_check(&argc, &argv)) {
-        std::fputs("kolvane: cannot open a display (is DISPLAY set?)\n", stderr);
+        std::fprintf(stderr, "kolvane: cannot open a display (%s)\n", DisplayNames().c_str());
         return 1;
     }
+    gtk_backend::EndOnLostX11Connection();
     // The rules engine keeps its default tick source, a monotonic millisecond counter.
     CWinApp* application = AfxGetApp();
     if (application == nullptr)

@@ -1,9 +1,12 @@
 // Paint: a window's client area is a software surface that the game draws on through
 // window and paint device contexts; the canvas's draw handler copies it to the screen in
 // one piece. An expose asks the dialog to paint itself (WM_PAINT); a frame the game has
-// already composed is only copied.
+// already composed is only copied. On a high-density screen (a window scale of 2 or more)
+// the copy enlarges the pixels by whole device pixels and draws the texts again at the
+// screen's resolution.
 #include "ui/platform/gtk/gtk_backend.h"
 #include "ui/platform/portable/cairo_target.h"
+#include "ui/platform/portable/scaled_paint.h"
 
 namespace gtk_backend {
 
@@ -24,6 +27,15 @@ gboolean OnDraw(GtkWidget*, cairo_t* context, gpointer data)
     }
     native->framePending = false;
 
+    // The scale is read from the context at every draw, so that a window moved to a
+    // screen of another density is drawn at the new one. A scale that is not a whole
+    // number of device pixels (which GTK does not make itself) is left to cairo's
+    // smoothing below: a softer picture, never a wrong one.
+    const int32_t scale = portable::WholeDeviceScale(context);
+    if (scale >= 2) {
+        portable::PaintScaled(context, window->client, scale);
+        return TRUE;
+    }
     cairo_surface_t* image = portable::WrapSurface(window->client);
     if (image != nullptr) {
         cairo_set_operator(context, CAIRO_OPERATOR_SOURCE);

@@ -1,5 +1,7 @@
 // kolvane-snapshot: draws the game window through the headless backend into a PNG file,
-// with the clock stopped at 0 so that a new game always shows the same three balls.
+// with the clock stopped at 0 so that a new game always shows the same three balls. With
+// --scale N it draws the picture a screen of N device pixels a pixel shows, and with
+// --text-bands it prints where the texts lie, a line "band LEFT TOP RIGHT BOTTOM" each.
 #include <cairo.h>
 
 #include <cerrno>
@@ -16,11 +18,14 @@
 #include "ui/kolvane_app.h"
 #include "ui/kolvane_dlg.h"
 #include "ui/platform/headless/headless.h"
+#include "ui/platform/portable/scaled_paint.h"
 
 namespace {
 
 constexpr char kUsage[] = "usage: kolvane-snapshot OUT.png [--board FILE] [--select X,Y] [--hover X,Y] [--photos]\n"
-                          "                        [--score N] [--level N] [--record NAME:SCORE]\n";
+                          "                        [--score N] [--level N] [--record NAME:SCORE]\n"
+                          "                        [--scale N] [--text-bands]\n";
+constexpr int32_t kLargestScale = 8;
 
 uint32_t StoppedClock()
 {
@@ -33,6 +38,8 @@ struct Options {
     std::optional<CellPos> select;
     std::optional<CellPos> hover;
     bool photos = false;
+    int32_t scale = 1;
+    bool textBands = false;
     std::optional<int32_t> score;
     std::optional<int32_t> level;
     std::optional<std::pair<std::string, int32_t>> record;
@@ -80,6 +87,10 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.photos = true;
             continue;
         }
+        if (argument == "--text-bands") {
+            options.textBands = true;
+            continue;
+        }
         if (argument.rfind("--", 0) != 0) {
             if (!options.output.empty())
                 return std::nullopt;
@@ -104,6 +115,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.hover = cell;
         } else if (argument == "--score" && ParseNumber(value, &number)) {
             options.score = number;
+        } else if (argument == "--scale" && ParseNumber(value, &number) && number >= 1 && number <= kLargestScale) {
+            options.scale = number;
         } else if (argument == "--level" && ParseNumber(value, &number)) {
             options.level = number;
         } else if (argument == "--record" && value.rfind(':') != std::string::npos
@@ -149,6 +162,21 @@ void Apply(const Options& options, CKolvaneDlg& window)
     }
 }
 
+// The frame as a screen with scale device pixels a pixel shows it.
+bool WriteScaledPng(const portable::Surface& frame, int32_t scale, const std::string& path)
+{
+    portable::Surface copy = frame;
+    cairo_surface_t* surface
+        = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frame.width * scale, frame.height * scale);
+    cairo_surface_set_device_scale(surface, scale, scale);
+    cairo_t* context = cairo_create(surface);
+    portable::PaintScaled(context, copy, scale);
+    cairo_destroy(context);
+    cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    return status == CAIRO_STATUS_SUCCESS;
+}
+
 bool WritePng(const portable::Surface& frame, const std::string& path)
 {
     int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, frame.width);
@@ -187,7 +215,15 @@ int main(int argc, char** argv)
     Apply(*options, window);
     headless::RunModal(window, [&](headless::WindowDriver& driver) {
         window.DrawBoard();
-        written = WritePng(driver.Frame(), options->output);
+        const portable::Surface& frame = driver.Frame();
+        written = options->scale == 1 ? WritePng(frame, options->output)
+                                      : WriteScaledPng(frame, options->scale, options->output);
+        if (options->textBands) {
+            for (const portable::TextRun& run : frame.textRuns) {
+                const portable::PixelRect area = run.visible.Intersection(run.band);
+                std::printf("band %d %d %d %d\n", area.left, area.top, area.right, area.bottom);
+            }
+        }
     });
     theApp.m_pMainWnd = nullptr;
     if (!written) {

@@ -17,13 +17,43 @@ class CDC;
 
 namespace portable {
 
+// A rectangle of surface pixels: left and top inside, right and bottom outside.
+struct PixelRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    bool Empty() const { return left >= right || top >= bottom; }
+    bool Intersects(const PixelRect& other) const;
+    PixelRect Intersection(const PixelRect& other) const;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// A line of text as TextOut drew it on a surface, kept beside the pixels so that a window
+// shown on a high-density screen can draw the text again at the screen's resolution.
+struct TextRun {
+    int32_t x = 0; // where TextOut put the text
+    int32_t y = 0;
+    std::u16string text;
+    win::COLORREF backgroundColour = 0;
+    win::COLORREF textColour = 0;
+    // The opaque band behind the text, and the part of it that still shows the text:
+    // a copy of part of the band carries only that part.
+    PixelRect band;
+    PixelRect visible;
+    // Every pixel the text touched, band and glyphs; drawing over any of them forgets the run.
+    PixelRect extent;
+};
+
 // A 32-bit pixel buffer, row by row from the top; each pixel is 0x00RRGGBB, the layout of
 // cairo's CAIRO_FORMAT_RGB24 and of a 32-bit device-independent bitmap. The top byte is
-// always 0.
+// always 0. Beside the pixels it keeps the text runs that still show on it.
 struct Surface {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint32_t> pixels;
+    std::vector<TextRun> textRuns;
 
     Surface() = default;
     Surface(int32_t surfaceWidth, int32_t surfaceHeight, uint32_t fill = 0);

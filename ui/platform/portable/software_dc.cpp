@@ -1,10 +1,13 @@
 // The contract's CDC on the software raster: memory contexts that draw on bitmaps,
 // contexts on surfaces owned by a backend, and the drawing calls the board renderer uses.
+#include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "ui/platform/afx.h"
 #include "ui/platform/portable/raster.h"
 #include "ui/platform/portable/software_dc.h"
+#include "ui/platform/portable/text_runs.h"
 
 namespace portable {
 
@@ -121,8 +124,16 @@ bool CDC::BitBlt(int32_t x, int32_t y, int32_t width, int32_t height, CDC* sourc
         return false;
     portable::Surface* destinationSurface = portable::DrawingSurface(m_hDC);
     const portable::Surface* sourceSurface = portable::DrawingSurface(source->m_hDC);
-    if (destinationSurface != nullptr && sourceSurface != nullptr)
-        portable::Blit(*destinationSurface, x, y, width, height, *sourceSurface, sourceX, sourceY, *operation);
+    if (destinationSurface == nullptr || sourceSurface == nullptr)
+        return true;
+    // The runs go first: the blit may copy a surface onto itself.
+    if (*operation == portable::RasterOperation::SourceCopy) {
+        portable::CopyTextRuns(*destinationSurface, x, y, width, height, *sourceSurface, sourceX, sourceY);
+    } else {
+        portable::ForgetTextRuns(*destinationSurface,
+            portable::BlitTarget(*destinationSurface, x, y, width, height, *sourceSurface, sourceX, sourceY));
+    }
+    portable::Blit(*destinationSurface, x, y, width, height, *sourceSurface, sourceX, sourceY, *operation);
     return true;
 }
 
@@ -131,8 +142,14 @@ void CDC::FillSolidRect(int32_t x, int32_t y, int32_t width, int32_t height, win
     if (m_hDC == nullptr)
         return;
     SetBkColor(colour);
-    if (portable::Surface* surface = portable::DrawingSurface(m_hDC))
+    if (portable::Surface* surface = portable::DrawingSurface(m_hDC)) {
+        // A rectangle of negative size is taken from its other corner, as the fill takes it.
+        const int64_t left = std::min<int64_t>(x, static_cast<int64_t>(x) + width);
+        const int64_t top = std::min<int64_t>(y, static_cast<int64_t>(y) + height);
+        portable::ForgetTextRuns(*surface,
+            portable::RectOf(left, top, std::abs(static_cast<int64_t>(width)), std::abs(static_cast<int64_t>(height))));
         portable::FillRectangle(*surface, x, y, width, height, portable::PixelFromColorref(colour));
+    }
 }
 
 win::COLORREF CDC::SetBkColor(win::COLORREF colour)
@@ -160,6 +177,13 @@ bool CDC::LineTo(int32_t x, int32_t y)
         return false;
     if (portable::Surface* surface = portable::DrawingSurface(m_hDC)) {
         const win::GdiObject* pen = m_hDC->pen;
+        // The pen's tip reaches at most its width beyond either end.
+        const int64_t reach = std::max(pen->penWidth, 1);
+        const int64_t left = std::min(m_hDC->positionX, x) - reach;
+        const int64_t top = std::min(m_hDC->positionY, y) - reach;
+        portable::ForgetTextRuns(*surface,
+            portable::RectOf(left, top, std::max(m_hDC->positionX, x) + reach + 1 - left,
+                std::max(m_hDC->positionY, y) + reach + 1 - top));
         portable::StrokeLine(*surface, m_hDC->positionX, m_hDC->positionY, x, y, pen->penWidth,
             portable::PixelFromColorref(pen->penColour));
     }
@@ -185,7 +209,10 @@ bool CDC::DrawIcon(int32_t x, int32_t y, win::HICON icon)
 {
     if (m_hDC == nullptr || portable::IconImageOf(icon) == nullptr)
         return false;
-    if (portable::Surface* surface = portable::DrawingSurface(m_hDC))
+    if (portable::Surface* surface = portable::DrawingSurface(m_hDC)) {
+        portable::ForgetTextRuns(*surface,
+            portable::RectOf(x, y, win::GetSystemMetrics(win::SM_CXICON), win::GetSystemMetrics(win::SM_CYICON)));
         portable::DrawIconOnSurface(*surface, x, y, icon);
+    }
     return true;
 }

@@ -1,8 +1,11 @@
 // TextOut's text: one line drawn with Pango onto a surface, in a font sized like the
-// Windows system font, on an opaque band of the background colour.
+// Windows system font, on an opaque band of the background colour; and the same line drawn
+// again at a screen's device resolution.
 #include "ui/platform/portable/cairo_target.h"
 #include "ui/platform/portable/raster.h"
+#include "ui/platform/portable/scaled_paint.h"
 #include "ui/platform/portable/software_dc.h"
+#include "ui/platform/portable/text_runs.h"
 
 // Pango comes after the contract's headers: GLib's TRUE and FALSE macros must not reach
 // win_types.h.
@@ -109,6 +112,15 @@ double Channel(win::COLORREF colour, int shift)
     return static_cast<double>((colour >> shift) & 0xFF) / 255.0;
 }
 
+// Draws the text last laid out with its top-left corner at (x, y) of the context's user
+// space; the glyphs are made at whatever resolution the context's device has.
+void ShowLaidOutText(cairo_t* context, int32_t x, int32_t y, win::COLORREF textColour)
+{
+    cairo_set_source_rgb(context, Channel(textColour, 0), Channel(textColour, 8), Channel(textColour, 16));
+    cairo_move_to(context, x, y);
+    pango_cairo_show_layout(context, Renderer().LaidOut());
+}
+
 } // namespace
 
 TextExtent MeasureTextLine(std::u16string_view text)
@@ -130,6 +142,9 @@ void DrawTextLine(Surface& surface, int32_t x, int32_t y, std::u16string_view te
     const PangoRectangle ink = renderer.Ink();
     FillRectangle(surface, ClampedSum(x, band.x), ClampedSum(y, band.y), band.width, band.height,
         PixelFromColorref(backgroundColour));
+    const PixelRect bandRect
+        = RectOf(static_cast<int64_t>(x) + band.x, static_cast<int64_t>(y) + band.y, band.width, band.height);
+    ForgetTextRuns(surface, bandRect);
 
     // Glyphs are drawn only when they can reach the surface: cairo's fixed-point
     // coordinates would wrap around far outside it.
@@ -143,13 +158,30 @@ void DrawTextLine(Surface& surface, int32_t x, int32_t y, std::u16string_view te
     if (target == nullptr)
         return;
     cairo_t* cr = cairo_create(target);
-    cairo_set_source_rgb(cr, Channel(textColour, 0), Channel(textColour, 8), Channel(textColour, 16));
-    cairo_move_to(cr, x, y);
-    pango_cairo_show_layout(cr, renderer.LaidOut());
+    ShowLaidOutText(cr, x, y, textColour);
     cairo_destroy(cr);
     cairo_surface_flush(target);
     cairo_surface_destroy(target);
     ClearUnusedBytes(surface, left, top, right, bottom);
+
+    TextRun run;
+    run.x = x;
+    run.y = y;
+    run.text = std::u16string(text);
+    run.backgroundColour = backgroundColour;
+    run.textColour = textColour;
+    run.band = bandRect;
+    run.visible = bandRect;
+    run.extent = RectOf(left, top, right - left, bottom - top);
+    RememberTextRun(surface, std::move(run));
+}
+
+void ShowTextRun(cairo_t* context, const TextRun& run)
+{
+    if (run.text.empty())
+        return;
+    Renderer().Layout(run.text);
+    ShowLaidOutText(context, run.x, run.y, run.textColour);
 }
 
 } // namespace portable
