@@ -8,7 +8,8 @@
 # ./test.sh --i686 runs instead, on request, the 32-bit Windows program itself: it builds a
 # WoW64 wine from Debian's source (tools/wow64-wine.sh; hours the first time, then kept in
 # a cache folder), and under it the engine tests built for i686 Windows, the Win32
-# backend's self-check and the end-to-end games of the 32-bit Kolvane.exe.
+# backend's self-check and the end-to-end games of the 32-bit Kolvane.exe. It stops at
+# once on a kernel that runs no 32-bit x86 code, where no wine can run the program.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,7 +38,22 @@ timed() {
   timings+=("$(printf '%-34s %4d s' "$name" $((SECONDS - start)))")
 }
 
+# Wine's WoW64 runs 32-bit code inside a 64-bit process through the kernel's 32-bit
+# support (its 32-bit code segment and system call gate). A kernel without it, built so or
+# booted with ia32_emulation=off, refuses every 32-bit program: a static one tells.
+kernel_runs_32_bit_code() {
+  local probe=build/ia32-probe
+  mkdir -p build
+  printf 'int main(void) { return 0; }\n' | gcc -m32 -static -x c - -o "$probe"
+  "$probe" 2>/dev/null
+}
+
 if [[ $i686 == true ]]; then
+  if ! kernel_runs_32_bit_code; then
+    echo "This kernel runs no 32-bit x86 code (built without IA32 emulation or booted with" >&2
+    echo "ia32_emulation=off), so no wine can run the 32-bit Kolvane.exe here." >&2
+    exit 1
+  fi
   echo "== WoW64 wine"
   start=$SECONDS
   wine_dir=$(tools/wow64-wine.sh | tail -n 1)

@@ -58,12 +58,23 @@ if [[ ! -f "$work/src/.unpacked" ]]; then
   step "apt-get source $source_package=$version"
   # A private apt setup with one deb-src entry: the archive, suite and component that
   # hold the installed version. The machine's own sources stay as they are.
-  read -r archive suite_component < <(apt-cache madison wine64 |
-    awk -F' *[|] *' -v v="$version" '$2 == v && $3 ~ /Packages$/ { split($3, w, " "); print w[1], w[2]; exit }')
-  [[ -n "${archive:-}" ]] || {
-    echo "No archive in apt's lists has wine64 $version (try apt-get update)" >&2
+  archive_of_installed() {
+    apt-cache madison wine64 |
+      awk -F' *[|] *' -v v="$version" '$2 == v && $3 ~ /Packages$/ { split($3, w, " "); print w[1], w[2]; exit }'
+  }
+  origin=$(archive_of_installed)
+  if [[ -z "$origin" ]]; then
+    "${as_root[@]}" apt-get "${apt_wait[@]}" update -q
+    origin=$(archive_of_installed)
+  fi
+  [[ -n "$origin" ]] || {
+    echo "No archive in apt's lists has wine64 $version" >&2
     exit 1
   }
+  read -r archive suite_component <<<"$origin"
+  # dpkg-source unpacks the source package.
+  dpkg-query -W -f='${Status}' dpkg-dev 2>/dev/null | grep -q 'install ok installed' ||
+    "${as_root[@]}" apt-get "${apt_wait[@]}" install -y -q --no-install-recommends dpkg-dev
   apt_dir="$work/apt"
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
   echo "deb-src $archive ${suite_component%%/*} ${suite_component#*/}" | tee "$apt_dir/sources.list" >&2
@@ -116,6 +127,11 @@ step "make -j$jobs"
 step_done
 
 step "make install into $prefix"
+# Only a build of this script is replaced; any other folder there is left alone.
+if [[ -e "$prefix" && ! -f "$prefix/.kolvane-built" ]] && [[ -n "$(ls -A "$prefix")" ]]; then
+  echo "$prefix holds something else than a wine of this script; not replacing it" >&2
+  exit 1
+fi
 rm -rf "$prefix"
 make -C "$source_dir" install >"$work/install.log" 2>&1 || {
   tail -n 40 "$work/install.log" >&2
