@@ -7,9 +7,10 @@
 #
 # ./test.sh --i686 runs instead, on request, the 32-bit Windows program itself: it builds a
 # WoW64 wine from Debian's source (tools/wow64-wine.sh; hours the first time, then kept in
-# a cache folder), and under it the engine tests built for i686 Windows, the Win32
-# backend's self-check and the end-to-end games of the 32-bit Kolvane.exe. It stops at
-# once on a kernel that runs no 32-bit x86 code, where no wine can run the program.
+# a cache folder), and under it the engine tests built for i686 Windows, the platform
+# contract's conformance suite on Win32 and the end-to-end games of the 32-bit
+# Kolvane.exe. It stops at once on a kernel that runs no 32-bit x86 code, where no wine
+# can run the program.
 set -euo pipefail
 cd "$(dirname "$0")"
 
