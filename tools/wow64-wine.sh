@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds wine in its WoW64 form, which runs 32-bit Windows programs inside a 64-bit process,
 # from Debian's own source package of the installed wine, into a cache folder outside the
-# tree; prints that folder last, and only prints it when the build is already there.
+# tree. Its last line of output is that folder; when the build is already there, it does
+# nothing else. Each step's time goes to standard error.
 #
 # Usage: tools/wow64-wine.sh [--print-dir]
 #   The folder is $KOLVANE_WOW64_WINE, by default ~/.cache/kolvane/wine-wow64 (under
@@ -94,7 +95,8 @@ export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get "${apt_wait[@]}" build-dep -y -q --no-install-recommends "$source_dir"
 step_done
 
-if [[ ! -f "$source_dir/Makefile" ]]; then
+# A configured tree is reused as long as it installs into the same folder.
+if ! grep -qxF "prefix = $prefix" "$source_dir/Makefile" 2>/dev/null; then
   step "configure --enable-archs=i386,x86_64"
   # The source comes without its generated files: Debian's own rules make them (autoreconf,
   # then the tables and headers wine's tools generate) and run configure, here with our
