@@ -95,15 +95,18 @@ export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get "${apt_wait[@]}" build-dep -y -q --no-install-recommends "$source_dir"
 step_done
 
-# A configured tree is reused as long as it installs into the same folder.
-if ! grep -qxF "prefix = $prefix" "$source_dir/Makefile" 2>/dev/null; then
+# The source comes without its generated files: Debian's own rules make them (autoreconf,
+# then the tables and headers wine's tools generate) and run configure, here with our
+# options instead of Debian's. Maintainer mode, as in Debian's build, draws the icons from
+# their SVG sources; the tests of wine itself are not needed to run programs and are a
+# large part of the build; zlib is Debian's, as in Debian's build.
+conflags="--prefix=$prefix --enable-archs=i386,x86_64 --with-mingw --enable-maintainer-mode --disable-tests"
+conflags+=" ZLIB_PE_LIBS=z"
+# A configured tree is reused as long as it was configured with the same options.
+if [[ ! -f "$source_dir/Makefile" || "$(cat "$work/configured" 2>/dev/null)" != "$conflags" ]]; then
   step "configure --enable-archs=i386,x86_64"
-  # The source comes without its generated files: Debian's own rules make them (autoreconf,
-  # then the tables and headers wine's tools generate) and run configure, here with our
-  # options instead of Debian's. The tests of wine itself are not needed to run programs
-  # and are a large part of the build; zlib is Debian's, as in Debian's build.
-  (cd "$source_dir" && dh_autoreconf && make -f debian/rules override_dh_auto_configure \
-    CONFLAGS="--prefix=$prefix --enable-archs=i386,x86_64 --with-mingw --disable-tests ZLIB_PE_LIBS=z") \
+  rm -f "$work/configured"
+  (cd "$source_dir" && dh_autoreconf && make -f debian/rules override_dh_auto_configure CONFLAGS="$conflags") \
     >"$work/configure.log" 2>&1 || {
     tail -n 40 "$work/configure.log" >&2
     exit 1
@@ -116,6 +119,7 @@ if ! grep -qxF "prefix = $prefix" "$source_dir/Makefile" 2>/dev/null; then
       exit 1
     }
   done
+  echo "$conflags" >"$work/configured"
   step_done
 fi
 
