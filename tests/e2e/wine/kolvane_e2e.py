@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Plays Kolvane.exe under wine64 like a player, in the X server and prefix that
+"""Plays Kolvane.exe under wine like a player, in the X server and prefix that
 run-e2e.sh prepared: clicks and keys through xdotool, checks read back from screenshots.
 
 Usage: kolvane_e2e.py TEST PROGRAM RESOURCE_DIR SHOT_DIR
@@ -464,8 +464,18 @@ def test_hot_key(game):
     check(game.wait_for_exit() == 0, "Esc ends the program with exit code 0")
 
 
-def registry_values():
-    output = run(WINE, "reg", "query", RECORD_KEY, check_status=False)
+def registry_view(program):
+    """reg's option for the registry view the program has: on 64-bit Windows a 32-bit
+    program's HKLM\\Software is a separate tree (WOW6432Node)."""
+    with open(program, "rb") as exe:
+        header = exe.read(4096)
+    pe = struct.unpack_from("<I", header, 0x3C)[0]
+    machine = struct.unpack_from("<H", header, pe + 4)[0]
+    return "/reg:32" if machine == 0x14C else "/reg:64"
+
+
+def registry_values(program):
+    output = run(WINE, "reg", "query", RECORD_KEY, registry_view(program), check_status=False)
     values = {}
     for line in output.splitlines():
         parts = line.split(None, 2)
@@ -476,7 +486,8 @@ def registry_values():
 
 def test_record(game):
     """With a record of -5 stored, a game played to its end asks for a name and stores it."""
-    run(WINE, "reg", "add", RECORD_KEY, "/v", "Scores", "/t", "REG_DWORD", "/d", "0xfffffffb", "/f")
+    run(WINE, "reg", "add", RECORD_KEY, "/v", "Scores", "/t", "REG_DWORD", "/d", "0xfffffffb", "/f",
+        registry_view(game.program))
     game.start()
     turns = 0
     name_dialog = None
@@ -518,7 +529,7 @@ def test_record(game):
     xdotool("type", "--delay", "50", "Tester")
     game.key(name_dialog, "Return")
     wait_for_no_window(NAME_TITLE)
-    values = registry_values()
+    values = registry_values(game.program)
     check(values.get("username", ("", ""))[0] == "REG_EXPAND_SZ", f"username stored as REG_EXPAND_SZ: {values}")
     check(values["username"][1] == "Tester", f"the name stored: {values['username']}")
     check(values.get("Scores", ("", ""))[0] == "REG_DWORD", f"Scores stored as REG_DWORD: {values}")

@@ -1,14 +1,11 @@
 # Sourced by the wine tests: starts a virtual X server on a free display with a window
-# manager, and a fresh wine64 prefix beside the test's files whose fonts show Chinese text;
-# everything is stopped and removed again when the test's shell exits.
+# manager, and a fresh wine prefix beside the test's files whose fonts show Chinese text;
+# everything is stopped and removed again when the test's shell exits. The wine is
+# Debian's wine64, or the build that KOLVANE_WINE names (wine-env.sh).
 # Usage: source session.sh; start_session WORK_DIR
 set -euo pipefail
 
-export WINELOADER=/usr/lib/wine/wine64
-export WINESERVER=/usr/lib/wine/wineserver
-export WINEDEBUG=-all
-# A new prefix must not offer to download Mono or Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 WINE=$WINELOADER
 
 session_pids=()

@@ -1,21 +1,18 @@
 #!/usr/bin/env bash
-# Runs one Windows program under wine64 in a fresh prefix beside it, which is removed
-# afterwards, and answers the program's exit code. Used as the emulator of the 64-bit
-# Windows build, so that ctest runs its test programs.
+# Runs one Windows program under wine in a fresh prefix beside it, which is removed
+# afterwards, and answers the program's exit code. Used as the emulator of the Windows
+# builds, so that ctest runs their test programs: under Debian's wine64, or under the wine
+# that KOLVANE_WINE names (wine-env.sh).
 set -euo pipefail
 
 program=$1
 shift
 
-# Debian 12 has no wine64 on PATH, and /usr/bin/wine would start the 32-bit loader.
-export WINELOADER=/usr/lib/wine/wine64
-export WINEDEBUG=-all
-# A new prefix must not offer to download Mono or Gecko.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 WINEPREFIX=$(mktemp -d "$(dirname "$(realpath "$program")")/wineprefix.XXXXXX")
 export WINEPREFIX
 cleanup() {
-  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  "$WINESERVER" -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
