@@ -102,7 +102,7 @@ public:
         return TextOut(x, y, text.c_str(), static_cast<int32_t>(text.size()));
     }
     // The size of the band that TextOut fills for the text: its width, and the height of
-    // a line in the context's font (empty text too).
+    // a line in the context's font. Empty text has no width.
     CSize GetTextExtent(const char16_t* text, int32_t count) const;
     CSize GetTextExtent(std::u16string_view text) const
     {

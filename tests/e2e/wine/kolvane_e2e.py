@@ -437,7 +437,11 @@ def test_record(game):
         check(turns < 400, "the game did not end")
         board = game.settled_board()
         move = selectable_move(board)
-        check(move is not None, "no move left on a board that did not end the game")
+        if move is None:
+            # The last turn filled the board after its walk was seen: the game has ended and
+            # the name dialog is on its way.
+            name_dialog = wait_for_window(NAME_TITLE)
+            break
         source, target, _ = move
         game.click(*cell_centre(*source))
         time.sleep(0.1)
