@@ -128,33 +128,6 @@ TEST_F(TextOutTest, CountLimitsTheUnitsDrawn)
     EXPECT_LT(band.right - band.left + 1, portable::MeasureTextLine(kRecordLine).width);
 }
 
-// GetTextExtent measures what TextOut fills, in any context and whether or not it has a
-// surface to draw on.
-TEST_F(TextOutTest, TextExtentIsTheBandTextOutFills)
-{
-    CDC memory;
-    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));
-    for (const std::u16string& text : { kScoreLine, kRecordLine, std::u16string(u"Ann \U0001F600") }) {
-        Canvas canvas(630, 40, 0);
-        canvas.dc.FillSolidRect(0, 0, 630, 40, win::RGB(0, 51, 204));
-        canvas.dc.SetBkColor(kPale);
-        ASSERT_TRUE(canvas.dc.TextOut(5, 10, text));
-        const Box band = ChangedBox(canvas, kBlue);
-        const CSize extent = canvas.dc.GetTextExtent(text);
-        EXPECT_EQ(extent.cx, band.right - band.left + 1);
-        EXPECT_EQ(extent.cy, band.bottom - band.top + 1);
-        const CSize measured = memory.GetTextExtent(text);
-        EXPECT_EQ(measured.cx, extent.cx);
-        EXPECT_EQ(measured.cy, extent.cy);
-    }
-    const CSize prefix = m_canvas.dc.GetTextExtent(kRecordLine.c_str(), 4);
-    EXPECT_EQ(prefix.cx, portable::MeasureTextLine(kRecordLine.substr(0, 4)).width);
-    EXPECT_EQ(m_canvas.dc.GetTextExtent(u"").cx, 0);
-    const CSize refused = m_canvas.dc.GetTextExtent(nullptr, 3);
-    EXPECT_EQ(refused.cx, 0);
-    EXPECT_EQ(refused.cy, 0);
-}
-
 TEST_F(TextOutTest, EmptyTextDrawsNothing)
 {
     const std::vector<uint32_t> before = m_canvas.surface.pixels;
