@@ -3,12 +3,11 @@
 
 #include <string>
 
-namespace {
+#include "ui/platform/portable/utf.h"
 
-bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
+using portable::FittingUnits;
+
+namespace {
 
 std::u16string DecimalText(int32_t value)
 {
@@ -36,16 +35,6 @@ bool Append(char16_t* buffer, size_t capacity, size_t& length, std::u16string_vi
 }
 
 } // namespace
-
-size_t FittingUnits(std::u16string_view text, size_t budget)
-{
-    if (text.size() <= budget)
-        return text.size();
-    size_t count = budget;
-    if (count > 0 && IsHighSurrogate(text[count - 1]))
-        --count;
-    return count;
-}
 
 size_t FormatBounded(
     char16_t* buffer, size_t capacity, std::u16string_view format, std::initializer_list<FormatArgument> arguments)

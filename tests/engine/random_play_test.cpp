@@ -23,12 +23,6 @@ std::vector<CellPos> PathCells(const CCellQueue& queue)
     return cells;
 }
 
-uint32_t PeekOutput(uint32_t state)
-{
-    state = state * 214013U + 2531011U;
-    return (state >> 16) & 0x7FFFU;
-}
-
 class RandomPlay {
 public:
     explicit RandomPlay(uint32_t seed)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <source_location>
 #include <sstream>
 
+#include "ui/format.h"
 #include "window_test_support.h"
 
 using namespace window_test;
@@ -34,9 +36,11 @@ protected:
     }
 
     // Ends a game whose final score is score: the board full but for (0, 0), one move.
-    static void EndGame(CKolvaneDlg& window, WindowDriver& driver, int32_t score)
+    static void EndGame(CKolvaneDlg& window, WindowDriver& driver, int32_t score,
+        std::source_location caller = std::source_location::current())
     {
-        FillWithoutLines(window.m_game);
+        CallerTrace trace(caller);
+        FillWithoutLines(window.m_game.m_board);
         window.m_game.m_board[CellIndex(0, 0)] = 0;
         window.m_game.m_score = 0;
         window.m_game.AddScore(score);

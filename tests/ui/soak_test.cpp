@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "ui/format.h"
 #include "window_test_support.h"
 
 using namespace window_test;

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <source_location>
 #include <string>
 #include <vector>
 
+#include "tests/support/caller_trace.h"
 #include "tests/ui/portable/test_support.h"
 
 namespace {
@@ -77,8 +79,10 @@ protected:
     }
 
     // Writes the record as the game does.
-    void WriteRecord(const std::u16string& name, int32_t score)
+    void WriteRecord(
+        const std::u16string& name, int32_t score, std::source_location caller = std::source_location::current())
     {
+        kolvane_test::CallerTrace trace(caller);
         Key key;
         ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
         ASSERT_EQ(SetName(key.handle, u"username", name), ERROR_SUCCESS);
