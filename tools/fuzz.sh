@@ -25,8 +25,8 @@ KOLVANE_FUZZ_SECONDS=$seconds ctest --preset fuzz --timeout $((seconds + 600)) -
   grep -E '^[0-9]+: (#[0-9]+ *DONE|stat::number_of_executed_units|Done [0-9]+ runs)|Test *#|tests passed' || true
 
 $coverage || exit 0
-# Coverage of the parser sources reached by every input kept so far, from a build with
-# clang's source-based coverage (no sanitizers, so that it is quick).
+# Coverage of the parser sources reached by every input kept so far, from a second build
+# of the targets with clang's source-based coverage.
 build=build/fuzz-coverage
 cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKOLVANE_FUZZ=ON -DKOLVANE_TESTS=OFF -DKOLVANE_BENCHMARKS=OFF -DKOLVANE_GTK=OFF \

@@ -264,7 +264,12 @@ TEST_F(SoakTest, RandomEventsKeepTheWindowSound)
     RecordProperty("windows", windows);
     RecordProperty("recordWrites", recordWrites);
     EXPECT_GT(dialogs, 0);
-    EXPECT_GT(windows, 1) << "no restart";
-    for (const intptr_t answer : { win::IDOK, win::IDCANCEL, win::IDYES, win::IDNO })
-        EXPECT_GT(answers[answer], 0) << "answer " << answer << " never given";
+    // A run this long reaches every kind of event; a shorter one (under the sanitizers)
+    // may miss some.
+    if (kEvents >= 20000) {
+        EXPECT_GT(windows, 1) << "no restart";
+        EXPECT_GT(recordWrites, 0) << "no record stored";
+        for (const intptr_t answer : { win::IDOK, win::IDCANCEL, win::IDYES, win::IDNO })
+            EXPECT_GT(answers[answer], 0) << "answer " << answer << " never given";
+    }
 }

@@ -27,6 +27,7 @@
 #include "ui/platform/portable/key_file.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "ui/platform/portable/upper_case.h"
 
@@ -360,13 +361,9 @@ std::string KeyFile::Text() const
 std::vector<std::string> KeyFile::GroupNames() const
 {
     std::vector<std::string> names;
+    std::unordered_set<std::string_view> seen;
     for (const Line& line : m_lines) {
-        if (line.kind != Line::Kind::Group)
-            continue;
-        bool seen = false;
-        for (const std::string& name : names)
-            seen = seen || name == line.name;
-        if (!seen)
+        if (line.kind == Line::Kind::Group && seen.insert(line.name).second)
             names.push_back(line.name);
     }
     return names;
