@@ -111,6 +111,17 @@ void CheckQueries(const std::optional<KeyFile>& file)
     }
 }
 
+// Whether a value set in group would replace one that the text holds but that does not
+// read as a value of its kind (number or text).
+bool ReplacesUnreadable(const KeyFile& file, const std::string& group, const std::string& name, bool number)
+{
+    if (!file.HasValue(group, name))
+        return false;
+    const std::optional<std::string> typed = file.Value(group, name);
+    const std::optional<portable::StoredValue> value = typed ? portable::ParseValue(*typed) : std::nullopt;
+    return !value || (value->type == win::REG_DWORD) != number;
+}
+
 // Stores a name and a score as the game does, into the record or into the first value
 // the file holds, and checks the text stored.
 void CheckWrite(const std::string& text, const std::optional<KeyFile>& file, portable_test::MemoryRegistryStore& store)
@@ -154,7 +165,12 @@ void CheckWrite(const std::string& text, const std::optional<KeyFile>& file, por
         = portable::FormatValue(win::REG_EXPAND_SZ, reinterpret_cast<const uint8_t*>(field), sizeof field);
     Check(stored->Value(group, name) == expectedName, "the new value reads back");
     if (file) {
-        Check(store.keptAside.empty(), "nothing is kept aside from a readable text");
+        Check(store.keptAside.size()
+                == (ReplacesUnreadable(*file, group, name, false) || ReplacesUnreadable(*file, group, "Scores", true)
+                        ? 1U
+                        : 0U),
+            "a readable text is kept aside only when a value that did not read is replaced");
+        Check(store.keptAside.empty() || store.keptAside[0] == text, "a text kept aside is kept whole");
         size_t checked = 0;
         for (const auto& [otherGroup, otherName] : file->ValueNames()) {
             if (++checked > kMostChecked)

@@ -261,7 +261,8 @@ TEST_F(RecordTest, InvalidTextInTheFileNeverBreaksTheRecord)
 
 // Stores an editor or a slip may leave behind: the game starts with what it can read,
 // a new record is stored, and nothing the store held is lost: a store that could not be
-// read lies whole beside the new file, and a readable one keeps its other lines.
+// read, or whose record could not be, lies whole beside the new file, and a readable one
+// keeps its other lines.
 TEST_F(RecordTest, OddStoresStartNormallyAndLoseNothing)
 {
     struct Case {
@@ -269,16 +270,19 @@ TEST_F(RecordTest, OddStoresStartNormallyAndLoseNothing)
         std::string contents;
         int32_t scoreAtStart;
         bool keptAside;
+        bool readable; // its other lines go on in the new file
     };
     const std::string record = kGroup + "username=expand_sz:Ann\nScores=dword:00000064\n";
     const Case cases[] = {
-        { "a byte-order mark", "\xEF\xBB\xBF# mine\n" + record, 100, false },
-        { "a stray line", record + "oops\n", 0, true },
-        { "a missing bracket", "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser\n# mine\n", 0, true },
-        { "values of the wrong types", "# mine\n" + kGroup + "username=dword:00000001\nScores=sz:100\n", 0, false },
-        { "a huge value", kGroup + "username=sz:" + std::string(2 << 20, 'x') + "\n", 0, true },
+        { "a byte-order mark", "\xEF\xBB\xBF# mine\n" + record, 100, false, true },
+        { "a stray line", record + "oops\n", 0, true, false },
+        { "a missing bracket", "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser\n# mine\n", 0, true, false },
+        { "values of the wrong types", "# mine\n" + kGroup + "username=dword:00000001\nScores=sz:100\n", 0, true,
+            true },
+        { "a malformed score", "# mine\n" + kGroup + "username=sz:Ann\nScores=dword:1f4\n", 0, true, true },
+        { "a huge value", kGroup + "username=sz:" + std::string(2 << 20, 'x') + "\n", 0, true, false },
         { "a huge value that fits the file", "# mine\n" + kGroup + "username=sz:" + std::string(4000, 'x') + "\n", 0,
-            false },
+            false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,9 +315,10 @@ TEST_F(RecordTest, OddStoresStartNormallyAndLoseNothing)
             EXPECT_EQ(text.str(), c.contents) << "kept whole";
         } else {
             EXPECT_TRUE(beside.empty());
-            if (c.contents.find("# mine\n") != std::string::npos) {
-                EXPECT_NE(RegistryText().find("# mine\n"), std::string::npos) << "the rest of the file stays";
-            }
+        }
+        // A file that could be read keeps its other lines in the new one too.
+        if (c.readable && c.contents.find("# mine\n") != std::string::npos) {
+            EXPECT_NE(RegistryText().find("# mine\n"), std::string::npos) << "the rest of the file stays";
         }
     }
 }

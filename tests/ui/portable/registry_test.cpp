@@ -416,6 +416,44 @@ TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideWholeByTheNextWrite)
     }
 }
 
+// A readable file whose record could not be read (a value mistyped, or of the other
+// kind) may hold the only copy of that record: the write that replaces such a value keeps
+// the file aside whole first. Values that read well are simply replaced.
+TEST_F(RegistryTest, AValueThatCouldNotBeReadIsKeptAsideWhenReplaced)
+{
+    const std::string group = std::string(kTopUserGroup) + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        { "a score as text", group + "Scores=sz:5000\n", true },
+        { "a score with a slip", group + "Scores=dword:00001388x\n", true },
+        { "a score of an unknown type", group + "Scores=qword:0000000000001388\n", true },
+        { "a name as a number", group + "username=dword:00000001\n", true },
+        { "a name that is not UTF-8", group + "username=sz:\xC3\x28\n", true },
+        { "a plain string name", group + "username=sz:Ann\nScores=dword:00000005\n", false },
+        { "a good record", group + "username=expand_sz:Ann\nScores=dword:00000005\n", false },
+        { "a mistyped value elsewhere", group + "Other=dword:x\n", false },
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(FilePath().parent_path());
+        WriteFile(entry.text);
+        WriteRecord(u"小明", 42);
+        EXPECT_EQ(ReadRecord().score, 42);
+        const std::vector<std::string> others = OthersInFolder();
+        ASSERT_EQ(others.size(), entry.keptAside ? 1U : 0U);
+        if (entry.keptAside) {
+            EXPECT_EQ(ReadWhole(FilePath().parent_path() / others[0]), entry.text);
+        }
+        // The next write replaces values that read well: nothing more is kept.
+        WriteRecord(u"小红", 43);
+        EXPECT_EQ(OthersInFolder(), others);
+    }
+}
+
 TEST_F(RegistryTest, AByteOrderMarkIsReadAndKept)
 {
     WriteFile("\xEF\xBB\xBF# saved by an editor\r\n" + std::string(kTopUserGroup)

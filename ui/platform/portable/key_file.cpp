@@ -474,6 +474,11 @@ std::optional<std::string> KeyFile::Value(std::string_view group, std::string_vi
     return value;
 }
 
+bool KeyFile::HasValue(std::string_view group, std::string_view name) const
+{
+    return FindEntry(group, name) != kNone;
+}
+
 bool KeyFile::SetValue(std::string_view group, std::string_view name, std::string_view value)
 {
     if (!IsStorableGroupName(group) || !IsStorableValueName(name) || !IsValidUtf8(value) || value.find('\0') != kNone

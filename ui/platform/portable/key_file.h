@@ -36,6 +36,8 @@ public:
     // case, and of several matching lines the last one counts. Nothing when there is no
     // such value or its text is not valid UTF-8.
     std::optional<std::string> Value(std::string_view group, std::string_view name) const;
+    // Whether group has a line for name, readable or not.
+    bool HasValue(std::string_view group, std::string_view name) const;
 
     // Sets name in group to value. The line that Value reads is rewritten, keeping the
     // spelling of its name; without one, a line is added after the group's last value,

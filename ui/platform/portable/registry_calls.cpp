@@ -32,7 +32,10 @@
 // is never closed, is written at once. The written text is the loaded one with the
 // changes in it: everything else the file holds stays as it was, byte for byte. A stored
 // text that could not be read is replaced by the changes alone, but never lost: the store
-// keeps it aside whole first. A text that would grow past the store's limit is not
+// keeps it aside whole first. So is a readable file in which a change replaces a value
+// that could not be read as the value written now (malformed data, or a number where a
+// text is written or the other way round): that value may be the only copy of a record
+// someone mistyped. A text that would grow past the store's limit is not
 // written, and RegCloseKey answers ERROR_ACCESS_DENIED, as it does whenever the write
 // fails; what was stored before is then unchanged.
 #include <optional>
@@ -41,9 +44,9 @@
 
 #include "ui/platform/afx.h"
 #include "ui/platform/portable/key_file.h"
-#include "ui/platform/portable/utf.h"
 #include "ui/platform/portable/registry_store.h"
 #include "ui/platform/portable/registry_value.h"
+#include "ui/platform/portable/utf.h"
 
 namespace win {
 
@@ -181,6 +184,19 @@ bool HasKey(const portable::KeyFile& file, const std::string& path)
             return true;
     }
     return false;
+}
+
+// Whether setting name to a value of type would replace a value that the file holds but
+// that could not be read as such: data that does not parse, or a number where a text
+// goes or the other way round (a slip of the hand, or a file from elsewhere).
+bool ReplacesUnreadableValue(
+    const portable::KeyFile& file, const std::string& path, const std::string& name, win::DWORD type)
+{
+    if (!file.HasValue(path, name))
+        return false;
+    const std::optional<std::string> typedData = file.Value(path, name);
+    const std::optional<portable::StoredValue> value = typedData ? portable::ParseValue(*typedData) : std::nullopt;
+    return !value || (value->type == win::REG_DWORD) != (type == win::REG_DWORD);
 }
 
 // The text to change, loaded at the first change of a batch; nothing when the store
@@ -333,11 +349,14 @@ LONG RegSetValueEx(HKEY key, const char16_t* valueName, DWORD, DWORD type, const
     portable::KeyFile* file = BeginChange();
     if (file == nullptr)
         return ERROR_ACCESS_DENIED;
+    const bool replacesUnreadable = ReplacesUnreadableValue(*file, *path, name, type);
     if (!file->SetValue(*path, name, *typedData)) {
         if (!batchWasOpen)
             EndBatchIfDone();
         return ERROR_INVALID_PARAMETER;
     }
+    if (replacesUnreadable)
+        PendingBatch()->keepOldAside = true;
     return FinishChange(key);
 }
 

@@ -37,9 +37,10 @@ public:
     // Replaces the stored text with text, all at once: a reader, or a process stopped at
     // any moment, sees the old text or the new one, never a mix or nothing. With
     // keepOldAside, what is stored now is first kept whole under a name of its own that
-    // says it could not be read (on Linux registry.ini.unreadable-YYYYMMDD-HHMMSS beside
-    // the file), so that the replace loses nothing. False when the text could not be
-    // stored; what was stored is then still there.
+    // says it could not be read, in whole or in part (on Linux
+    // registry.ini.unreadable-YYYYMMDD-HHMMSS beside the file), so that the replace loses
+    // nothing. False when the text could not be stored; what was stored is then still
+    // there.
     virtual bool Replace(std::string_view text, bool keepOldAside) = 0;
 };
 
