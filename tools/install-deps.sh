@@ -27,6 +27,9 @@ packages=(
   xsettingsd weston
   # the Debian package: library dependencies, and the checks of its files
   dpkg-dev lintian appstream desktop-file-utils man-db
+  # the fuzz targets: clang with libFuzzer and its sanitizer runtimes, and llvm-cov for
+  # the coverage they reach
+  clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
 )
 
 missing=()

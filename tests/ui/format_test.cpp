@@ -82,6 +82,12 @@ TEST(FormatTest, OutputStopsAtTheBufferWithoutSplittingAPair)
 
     std::u16string pairs = std::u16string(62, u'a') + u"\U0001F600";
     EXPECT_EQ(Format(u"%s", { pairs }), std::u16string(62, u'a'));
+
+    // A pair whose halves come from two pieces: the end of a text and the format's next
+    // unit, or two units of the format.
+    const std::u16string pairEnd = std::u16string(62, u'a') + u'\xD83D';
+    EXPECT_EQ(Format(u"%s\xDE00", { pairEnd }), std::u16string(62, u'a'));
+    EXPECT_EQ(Format(std::u16string(62, u'a') + u"\U0001F600", {}), std::u16string(62, u'a'));
 }
 
 TEST(FormatTest, CopyBoundedKeepsTheTailAndNeverSplitsAPair)
