@@ -36,7 +36,7 @@ declare -A sources=(
   [key_file]="ui/platform/portable/key_file.cpp ui/platform/portable/registry_value.cpp ui/platform/portable/registry_calls.cpp"
   [top_user]="ui/top_user.cpp ui/platform/portable/key_file.cpp ui/platform/portable/registry_calls.cpp"
   [utf]="ui/platform/portable/utf.cpp ui/platform/portable/key_file.cpp ui/platform/portable/upper_case.cpp"
-  [format]="ui/format.cpp ui/top_user.cpp"
+  [format]="ui/format.cpp ui/record_line.cpp ui/top_user.cpp"
 )
 for name in key_file top_user utf format; do
   target=$build/tests/fuzz/${name}_fuzzer

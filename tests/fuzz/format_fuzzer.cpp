@@ -5,9 +5,11 @@
 // exactly its capacity); the output ends with its zero within the buffer; it is the whole
 // text cut where it fits, never between the halves of a surrogate pair; and the record
 // line ends with the score and the closing words whenever they fit, after as much of the
-// name as the room leaves.
+// name as the room leaves; a line too wide for the window keeps the longest start of the
+// name, ended with "…", with which it fits.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/format.h"
 #include "ui/platform/portable/utf.h"
+#include "ui/record_line.h"
 #include "ui/top_user.h"
 
 namespace {
@@ -167,14 +170,83 @@ void CheckRecordLine(FuzzedDataProvider& input)
         "as much of the name as fits, never half a pair");
 }
 
+// The record line within a width, measured by a font whose units each have a width of
+// their own (from the input, at least one pixel): whatever the name, the score and the
+// width, the line is the unshortened one when that fits; else its name is the longest
+// start of the name that fits with "…" after it, cut between characters, and the score
+// and the closing words follow.
+void CheckRecordLineWithin(FuzzedDataProvider& input)
+{
+    TopUserRecord record {};
+    const std::u16string name = Units(input, kNameUnits);
+    name.copy(record.userName, kNameUnits);
+    record.score = input.ConsumeIntegralInRange<int32_t>(1, INT32_MAX);
+    const int32_t width = input.ConsumeIntegralInRange<int32_t>(0, 1200);
+    const int32_t narrow = input.ConsumeIntegralInRange<int32_t>(1, 16);
+    const int32_t wide = input.ConsumeIntegralInRange<int32_t>(1, 16);
+    const TextWidth measure = [&](std::u16string_view text) {
+        int32_t pixels = 0;
+        for (const char16_t unit : text)
+            pixels += unit < 0x80 ? narrow : wide;
+        return pixels;
+    };
+
+    char16_t plain[kTextBufferUnits];
+    const size_t plainLength = FormatRecordLine(plain, kTextBufferUnits, record);
+    auto buffer = std::make_unique<char16_t[]>(kTextBufferUnits);
+    const size_t length = FormatRecordLineWithin(buffer.get(), kTextBufferUnits, record, width, measure);
+    Check(length < kTextBufferUnits && buffer[length] == u'\0', "the line ends with its zero within the buffer");
+    const std::u16string_view line(buffer.get(), length);
+    const std::u16string_view unshortened(plain, plainLength);
+    if (measure(unshortened) <= width) {
+        Check(line == unshortened, "a line that fits is drawn as it is");
+        return;
+    }
+    const std::u16string_view format = u"" TEXT_RECORD_LINE;
+    const std::u16string_view opening = format.substr(0, format.find(u"%s"));
+    const size_t scoreAt = format.find(u"%d");
+    const std::u16string ending = std::u16string(format.substr(format.find(u"%s") + 2, scoreAt - opening.size() - 2))
+        + Decimal(record.score) + std::u16string(format.substr(scoreAt + 2));
+    const std::u16string_view shownName = unshortened.substr(opening.size(), unshortened.size() - opening.size() - ending.size());
+    if (shownName.empty()) {
+        Check(line == unshortened, "a line without a name is never shortened");
+        return;
+    }
+    const std::u16string_view dots = u"" TEXT_NAME_SHORTENED;
+    Check(line.starts_with(opening) && line.ends_with(ending), "the shortened line keeps the score and the closing words");
+    const std::u16string_view kept = line.substr(opening.size(), line.size() - opening.size() - ending.size());
+    Check(kept.ends_with(dots), "a shortened name ends with the ellipsis");
+    const std::u16string_view start = kept.substr(0, kept.size() - dots.size());
+    Check(start.size() < shownName.size() && shownName.starts_with(start), "the name kept is a shorter start of the name");
+    Check(portable::FittingUnits(shownName, start.size()) == start.size(), "the name is never cut inside a pair");
+    if (!start.empty())
+        Check(measure(line) <= width, "a name shortened to more than the ellipsis fits");
+    // One more character of the name would not fit.
+    size_t longer = start.size() + 1;
+    while (longer < shownName.size() && portable::FittingUnits(shownName, longer) != longer)
+        ++longer;
+    if (longer < shownName.size()) {
+        const std::u16string bigger = std::u16string(opening) + std::u16string(shownName.substr(0, longer))
+            + std::u16string(dots) + ending;
+        Check(measure(bigger) > width, "the longest start that fits is kept");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
-    if (input.ConsumeBool())
+    switch (input.ConsumeIntegralInRange<int>(0, 2)) {
+    case 0:
         CheckFormat(input);
-    else
+        break;
+    case 1:
         CheckRecordLine(input);
+        break;
+    default:
+        CheckRecordLineWithin(input);
+        break;
+    }
     return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/ui/portable/memory_registry_store.h"
+#include "ui/format.h"
 #include "ui/platform/portable/key_file.h"
 #include "ui/platform/portable/registry_value.h"
 #include "ui/top_user.h"
