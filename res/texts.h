@@ -15,8 +15,12 @@
 #define TEXT_USERINFO_CAPTION "请输入你的名字"
 #define TEXT_USERINFO_PROMPT "哎呀，英雄啊！看来你不辜负党对你的期望嘛！请阁下输入高姓大名："
 
-// Message boxes.
+// Message boxes: the caption of every box the game shows, the buttons a Chinese Windows
+// gives them (OK is TEXT_OK_BUTTON), and the texts.
 #define TEXT_MESSAGE_CAPTION "提示"
+#define TEXT_CANCEL_BUTTON "取消"
+#define TEXT_YES_BUTTON "是"
+#define TEXT_NO_BUTTON "否"
 #define TEXT_CONFIRM_EXIT "游戏还没有结束，您确认要退出吗？"
 #define TEXT_CONFIRM_REPLAY "游戏还没有结束，您确认要重新开始吗？"
 #define TEXT_LEVEL_UP "恭喜您过关了，欢迎进入第 %d 关"
