@@ -36,3 +36,11 @@
 
 // The framework's registry key for the application's profile (nothing is stored there).
 #define TEXT_PROFILE_KEY "应用程序向导生成的本地应用程序"
+
+// The page of the game in a browser: the close button of a window's caption, what the page
+// says once the game has ended and the link that starts it again, and what it says where it
+// cannot run the game.
+#define TEXT_CLOSE_BUTTON "关闭"
+#define TEXT_PAGE_ENDED "Kolvane 已经关闭。"
+#define TEXT_PAGE_AGAIN "再玩一次"
+#define TEXT_PAGE_FAILED "Kolvane 需要一个支持 JavaScript 和 WebAssembly 的浏览器。"

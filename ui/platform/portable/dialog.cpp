@@ -15,10 +15,6 @@ using portable::TheToolkit;
 // Windows raises shorter timer periods to this minimum (USER_TIMER_MINIMUM).
 constexpr win::UINT kMinimumTimerPeriod = 10;
 
-// Where a new window appears on a desktop that leaves it to us.
-constexpr int32_t kDefaultLeft = 100;
-constexpr int32_t kDefaultTop = 80;
-
 void SetOuterSize(DialogWindow& window, int32_t outerWidth, int32_t outerHeight)
 {
     window.outerWidth = std::max(0, outerWidth);
