@@ -53,7 +53,8 @@ public:
         m_game.m_score = 123456;
         CopyBounded(m_topUser.userName, kNameUnits, u"小明");
         m_topUser.score = 987654;
-        for (const auto& [name, photos] : { std::pair { "DrawBoardFullOfBalls", 0 }, std::pair { "DrawBoardFullOfPictures", 1 } }) {
+        for (const auto& [name, photos] :
+            { std::pair { "DrawBoardFullOfBalls", 0 }, std::pair { "DrawBoardFullOfPictures", 1 } }) {
             m_photoMode = photos;
             int iterations = 0;
             const double microseconds = MicrosecondsPerFrame(*this, &iterations);

@@ -129,6 +129,56 @@ function hasMarks(frame, x, y) {
   return red >= count - 3;
 }
 
+// The pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced), as a Frame.
+function decodePng(buffer) {
+  const zlib = require("zlib");
+  check(buffer.readUInt32BE(0) === 0x89504e47, "not a PNG");
+  let offset = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString("ascii", offset + 4, offset + 8);
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      check(body[8] === 8 && (body[9] === 2 || body[9] === 6) && body[12] === 0, "a PNG this reader does not know");
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? line[x - channels] : 0;
+      const up = previous[x];
+      const upLeft = x >= channels ? previous[x - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      line[x] = (line[x] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let channel = 0; channel < 3; ++channel) out[(y * width + x) * 4 + channel] = line[x * channels + channel];
+      out[(y * width + x) * 4 + 3] = 255;
+    }
+    previous = line;
+  }
+  return new Frame(width, height, out);
+}
+
 // --- The board as a puzzle --------------------------------------------------------------
 
 function neighbours(index) {
@@ -276,7 +326,9 @@ class Session {
   async screenshot(name) {
     for (const [index, game] of this.games.entries()) {
       if (!game.page.isClosed()) {
+        // A tab behind another draws nothing until it comes to the front.
         const suffix = this.games.length > 1 ? `-${index + 1}` : "";
+        await game.page.bringToFront().catch(() => {});
         await game.page.screenshot({ path: path.join(this.artifacts, `${name}${suffix}.png`) }).catch(() => {});
       }
     }
@@ -389,6 +441,14 @@ class Game {
       return { height, data: btoa(binary) };
     }, CLIENT_WIDTH);
     return new Frame(CLIENT_WIDTH, encoded.height, Buffer.from(encoded.data, "base64"));
+  }
+
+  // The game window's client area as the screen shows it, from a screenshot of the page.
+  async screenFrame() {
+    const [left, top] = await this.pagePoint(-0.5, -0.5);
+    const png = await this.page.screenshot({
+      clip: { x: left, y: top, width: CLIENT_WIDTH, height: CLIENT_HEIGHT }, type: "png" });
+    return decodePng(Buffer.from(png));
   }
 
   async board(art, photos = false) {

@@ -96,6 +96,16 @@ async function scenarioWindow(args, art, session) {
   await sleep(100);
   const frame = await game.frame();
   await session.screenshot("new-game");
+  // What the screen shows is the frame, pixel for pixel.
+  const screen = await game.screenFrame();
+  check(screen.width === 624 && screen.height === 491, `screenshot of ${screen.width} x ${screen.height}`);
+  let differ = 0;
+  for (let y = 0; y < 491; y += 3) {
+    for (let x = 0; x < 624; x += 3) {
+      if (!sameColour(screen.rgb(x, y), frame.rgb(x, y))) differ += 1;
+    }
+  }
+  check(differ === 0, `${differ} pixels of the screen differ from the frame drawn on the canvas`);
   for (const [point, colour, what] of [[[5, 5], BACKGROUND, "background"], [[620, 487], BACKGROUND, "background"],
                                        [[33, 53], FRAME, "board frame"], [[445, 465], FRAME, "board frame"]])
     pixelCheck(frame, point, colour, what);
@@ -274,7 +284,11 @@ async function scenarioWalk(args, art, session) {
     }
     check(walking.size >= 2, `the ball was seen on ${walking.size} cells on its way, expected 2 or more`);
 
-    const after = await game.stableBoard(art, withHotKey);
+    // The turn has ended when the count changes: new balls dropped, or a line vanished.
+    const after = await poll(async () => {
+      const shown = await game.stableBoard(art, withHotKey);
+      return countBalls(shown) !== countBalls(board) ? shown : null;
+    }, 5000, "the turn to end");
     const balls = countBalls(after);
     // A new ball may drop onto the start cell, so only the target and the count tell.
     if (after[target] === colour)
@@ -472,6 +486,58 @@ async function recordLineMatches(game, frame, text) {
   return true;
 }
 
+async function scenarioScale(args, art, session) {
+  // Two device pixels to a CSS pixel: every window pixel is a square of 2 × 2 device
+  // pixels of one colour, never a blend of its neighbours.
+  const sharp = await session.open(args.url, { viewport: [800, 600, 2] });
+  await sharp.waitForGame();
+  await sharp.moveMouse(...OFF_BOARD);
+  const board = await sharp.stableBoard(art);
+  const backing = await sharp.page.$eval("#kolvane-canvas", (canvas) => [canvas.width, canvas.height,
+                                                                          canvas.clientWidth, canvas.clientHeight]);
+  check(backing.join() === "1248,982,624,491", `canvas ${backing}, expected 1248 x 982 device pixels on 624 x 491`);
+  const ball = board.findIndex((code) => code > 0);
+  const [left, top] = cellCentre(ball % 10, Math.floor(ball / 10)).map((centre) => centre - 24);
+  const blurred = await sharp.page.evaluate((left, top) => {
+    const canvas = document.getElementById("kolvane-canvas");
+    const data = canvas.getContext("2d").getImageData(left * 2, top * 2, 96, 96).data;
+    let count = 0;
+    for (let y = 0; y < 96; y += 2) {
+      for (let x = 0; x < 96; x += 2) {
+        const at = (y * 96 + x) * 4;
+        for (const [dx, dy] of [[1, 0], [0, 1], [1, 1]]) {
+          const other = ((y + dy) * 96 + x + dx) * 4;
+          if (data[at] !== data[other] || data[at + 1] !== data[other + 1] || data[at + 2] !== data[other + 2]) count += 1;
+        }
+      }
+    }
+    return count;
+  }, left, top);
+  check(blurred === 0, `${blurred} device pixels around a ball differ from the window pixel they show`);
+  await session.screenshot("two-device-pixels");
+  await requireCleanLog(sharp);
+  await sharp.page.close();
+
+  // A screen too small for the window: the whole window shrinks, and a click still lands on
+  // the cell under it.
+  const small = await session.open(args.url, { viewport: [360, 320, 1] });
+  await small.waitForGame();
+  const shown = await small.page.$eval("#kolvane-canvas", (canvas) => {
+    const bounds = canvas.getBoundingClientRect();
+    return [bounds.left, bounds.top, bounds.right, bounds.bottom];
+  });
+  check(shown[0] >= 0 && shown[1] >= 0 && shown[2] <= 360 && shown[3] <= 320,
+        `the window does not fit the screen: its canvas covers ${shown.map(Math.round)}`);
+  const smallBoard = await small.stableBoard(art);
+  const target = smallBoard.findIndex((code) => code > 0);
+  await small.clickCell(target);
+  await small.moveMouse(...OFF_BOARD);
+  await poll(async () => hasMarks(await small.frame(), target % 10, Math.floor(target / 10)), 2000,
+             "the selection frame on the shrunk window");
+  await session.screenshot("small-screen");
+  await requireCleanLog(small);
+}
+
 const SCENARIOS = {
   window: scenarioWindow,
   closing: scenarioClosing,
@@ -479,6 +545,7 @@ const SCENARIOS = {
   walk: scenarioWalk,
   about: scenarioAbout,
   "full-game": scenarioFullGame,
+  scale: scenarioScale,
 };
 
 function parseArguments(argv) {

@@ -31,6 +31,7 @@ mergeInto(LibraryManager.library, {
     KolvanePage.showFrame(serial, rgba, width, height, scale);
   },
 
+  kolvane_post_task: function (task, milliseconds) { KolvanePage.postTask(task, milliseconds); },
   kolvane_start_timer: function (serial, id, period) { KolvanePage.startTimer(serial, id, period); },
   kolvane_stop_timer: function (serial, id) { KolvanePage.stopTimer(serial, id); },
   kolvane_watch_hot_key: function (modifiers, virtualKey) { KolvanePage.watchHotKey(modifiers, virtualKey); },
@@ -50,5 +51,14 @@ mergeInto(LibraryManager.library, {
   kolvane_text_coverage: function (coverage, width, height, originX, baseline, text, length, textColour) {
     KolvanePage.textCoverage(coverage, width, height, originX, baseline, KolvanePage.stringAt(text, length),
                              textColour);
+  },
+
+  kolvane_storage_load: function (key, limit, length) {
+    return KolvanePage.storageLoad(UTF8ToString(key), limit, length);
+  },
+  kolvane_storage_take: function (buffer, length) { KolvanePage.storageTake(buffer, length); },
+  kolvane_storage_usable: function () { return KolvanePage.storageUsable() ? 1 : 0; },
+  kolvane_storage_replace: function (key, text, length, keepOldAside) {
+    return KolvanePage.storageReplace(UTF8ToString(key), text, length, keepOldAside !== 0) ? 1 : 0;
   },
 });

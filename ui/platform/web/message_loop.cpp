@@ -3,7 +3,10 @@
 // runs inside the handler that opened its window or box, so loops nest as on Windows, and
 // every loop hands on every message, whichever window it is for: a timer of the game window
 // ticks, and the hot key reaches it, while a dialog or a box is open over it.
+#include <algorithm>
+#include <climits>
 #include <string>
+#include <vector>
 
 #include "ui/platform/web/web_backend.h"
 
@@ -20,7 +23,8 @@ DialogWindow* OpenWindow(double serial)
 
 bool IsDialogKey(int32_t key)
 {
-    return key >= static_cast<int32_t>(portable::DialogKey::Enter) && key <= static_cast<int32_t>(portable::DialogKey::F1);
+    return key >= static_cast<int32_t>(portable::DialogKey::Enter)
+        && key <= static_cast<int32_t>(portable::DialogKey::F1);
 }
 
 } // namespace
@@ -44,7 +48,13 @@ void WebToolkit::Dispatch(const PageMessage& message)
 {
     const auto kind = static_cast<PageMessageKind>(message.kind);
     if (kind == PageMessageKind::HotKey) {
-        portable::HandleFocusedKey(static_cast<win::UINT>(message.first), static_cast<win::UINT>(message.second));
+        // A copy: the handler may register or drop keys.
+        const std::vector<portable::HotKeyState> keys = portable::RegisteredHotKeys();
+        for (const portable::HotKeyState& key : keys) {
+            if (key.modifiers == static_cast<win::UINT>(message.first)
+                && key.virtualKey == static_cast<win::UINT>(message.second))
+                portable::SendHotKey(key);
+        }
         return;
     }
     if (kind == PageMessageKind::BoxAnswer) {
@@ -56,6 +66,15 @@ void WebToolkit::Dispatch(const PageMessage& message)
     if (kind == PageMessageKind::Rescale) {
         for (DialogWindow* window : portable::OpenWindows())
             m_pendingFrames.insert(window->serial);
+        return;
+    }
+    if (kind == PageMessageKind::Task) {
+        auto task = m_tasks.find(message.first);
+        if (task != m_tasks.end()) {
+            std::function<void()> run = std::move(task->second);
+            m_tasks.erase(task);
+            run();
+        }
         return;
     }
     if (kind == PageMessageKind::Timer) {
@@ -113,7 +132,20 @@ void WebToolkit::HandleEdit(DialogWindow& window, int controlId, int32_t textLen
     }
 }
 
-int WebToolkit::RunMessageBox(DialogWindow* owner, const portable::MessageBoxRequest& request, portable::ModalScope& modal)
+void WebToolkit::PostTask(uint32_t milliseconds, std::function<void()> task)
+{
+    const int32_t number = ++m_nextTask;
+    m_tasks[number] = std::move(task);
+    kolvane_post_task(number, static_cast<int32_t>(std::min<uint32_t>(milliseconds, INT32_MAX)));
+}
+
+void WebToolkit::CancelTasks()
+{
+    m_tasks.clear();
+}
+
+int WebToolkit::RunMessageBox(
+    DialogWindow* owner, const portable::MessageBoxRequest& request, portable::ModalScope& modal)
 {
     const int32_t box = ++m_nextBox;
     const double ownerSerial = owner != nullptr && !owner->ended ? static_cast<double>(owner->serial) : 0;

@@ -24,6 +24,7 @@ enum class PageMessageKind : int32_t {
     EditText = 10, // first: the control's id; the text is the field's whole text
     BoxAnswer = 11, // first: the message box's number, second: the button's answer
     Rescale = 12, // the device pixels per window pixel changed: every frame again
+    Task = 13, // first: the number of a task whose time has come (web_backend::PostTask)
 };
 
 // A message as the page writes it: window is the serial of the window it is for (0 for
@@ -37,6 +38,9 @@ struct PageMessage {
     int32_t textLength = 0;
 };
 static_assert(offsetof(PageMessage, kind) == 8 && offsetof(PageMessage, textLength) == 24);
+
+// What the page found under a local-storage key.
+enum class StoredState : int32_t { Missing = 0, Read = 1, Unreadable = 2, TooLarge = 3 };
 
 // What a control of a dialog template becomes in the page.
 enum class PageControlKind : int32_t { DefaultPushButton = 0, Edit = 1, StaticText = 2 };
@@ -73,10 +77,14 @@ int32_t kolvane_device_scale();
 // scale × scale device pixels.
 void kolvane_show_frame(double serial, const uint8_t* rgba, int32_t width, int32_t height, int32_t scale);
 
+// A Task message for task after the given time.
+void kolvane_post_task(int32_t task, int32_t milliseconds);
+
 // Timers tick as messages, at most one of each waiting.
 void kolvane_start_timer(double serial, int32_t id, int32_t period);
 void kolvane_stop_timer(double serial, int32_t id);
-// A key combination that the page turns into HotKey messages, wherever the keyboard is.
+// A key combination that the page takes for itself and turns into HotKey messages,
+// wherever its keyboard is.
 void kolvane_watch_hot_key(int32_t modifiers, int32_t virtualKey);
 void kolvane_unwatch_hot_key(int32_t modifiers, int32_t virtualKey);
 
@@ -98,5 +106,16 @@ void kolvane_page_ended();
 int32_t kolvane_measure_text(const char16_t* text, int32_t length);
 void kolvane_text_coverage(uint8_t* coverage, int32_t width, int32_t height, int32_t originX, int32_t baseline,
     const char16_t* text, int32_t length, uint32_t textColour);
+
+// Local storage, its keys and texts in UTF-8. A load answers a StoredState and, for Read,
+// the length of the text (at most limit bytes), which kolvane_storage_take then copies.
+int32_t kolvane_storage_load(const char* key, size_t limit, int32_t* length);
+void kolvane_storage_take(char* buffer, int32_t length);
+// Whether the browser lets the page store anything at all.
+int32_t kolvane_storage_usable();
+// Replaces the value of key with text whole; with keepOldAside, the value there now is first
+// kept under a key of its own that says it could not be read. Answers 0 when nothing was
+// stored, and the old value is then still there.
+int32_t kolvane_storage_replace(const char* key, const char* text, int32_t length, int32_t keepOldAside);
 
 } // extern "C"

@@ -7,7 +7,7 @@
 var KolvanePage = (function () {
   var MESSAGE = {
     Paint: 1, MouseDown: 2, MouseMove: 3, DialogKey: 4, HotKey: 5, Timer: 6, ButtonClick: 7, Close: 8,
-    Focus: 9, EditText: 10, BoxAnswer: 11, Rescale: 12,
+    Focus: 9, EditText: 10, BoxAnswer: 11, Rescale: 12, Task: 13,
   };
   var DIALOG_KEY = { Enter: 0, Escape: 1, Tab: 2, ShiftTab: 3, F1: 4 };
   var CONTROL = { DefaultPushButton: 0, Edit: 1, StaticText: 2 };
@@ -25,6 +25,7 @@ var KolvanePage = (function () {
   var boxes = new Map(); // number → the box's elements
   var timers = new Map(); // "serial:id" → interval
   var queuedTicks = new Set(); // "serial:id" of ticks waiting in the queue
+  var pendingTasks = new Set(); // timeouts of tasks not yet queued
   var hotKeys = [];
   var listeners = [];
   var scale = { fit: 1, device: 1 };
@@ -147,6 +148,7 @@ var KolvanePage = (function () {
     frame.id = "kolvane-window-" + templateId;
     frame.dataset.serial = String(serial);
     frame.dataset.template = String(templateId);
+    if (dialog) frame.dataset.owner = String(ownerSerial);
     var record = { serial: serial, templateId: templateId, frame: frame, dialog: dialog, controls: new Map(),
                    focus: 0, canvas: null, client: null, open: false };
     makeCaption(frame, frame.id, caption, function () { post({ kind: MESSAGE.Close, window: serial }); });
@@ -444,6 +446,7 @@ var KolvanePage = (function () {
   function openBox(number, ownerSerial, text, caption, iconFlag, dismissAnswer) {
     var frame = element("dialog", "kolvane-window kolvane-box");
     frame.id = "kolvane-box-" + number;
+    frame.dataset.owner = String(ownerSerial);
     frame.setAttribute("role", "alertdialog");
     var answer = function (value) { post({ kind: MESSAGE.BoxAnswer, first: number, second: value }); };
     var record = { box: number, frame: frame, buttons: [], dismissAnswer: dismissAnswer, open: false,
@@ -527,6 +530,15 @@ var KolvanePage = (function () {
     }, period));
   }
 
+  // A task of the C++ half, queued once its time has come.
+  function postTask(task, milliseconds) {
+    var timeout = setTimeout(function () {
+      pendingTasks.delete(timeout);
+      post({ kind: MESSAGE.Task, first: task });
+    }, milliseconds);
+    pendingTasks.add(timeout);
+  }
+
   function stopTimer(serial, id) {
     var key = serial + ":" + id;
     if (timers.has(key)) clearInterval(timers.get(key));
@@ -578,6 +590,104 @@ var KolvanePage = (function () {
     for (var index = 0; index < width * height; ++index) HEAPU8[coverage + index] = pixels[index * 4 + 3];
   }
 
+  // --- Local storage ----------------------------------------------------------------------
+
+  var STORED = { Missing: 0, Read: 1, Unreadable: 2, TooLarge: 3 };
+  var loadedText = null;
+
+  // The page's storage, or null where the browser refuses it (reaching it may throw).
+  function storage() {
+    try {
+      var local = window.localStorage;
+      return local || null;
+    } catch (error) {
+      return null;
+    }
+  }
+
+  // A string that UTF-16 cannot carry as text: an unpaired surrogate.
+  function wellFormed(text) {
+    return !/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(^|[^\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(text);
+  }
+
+  function storageLoad(key, limit, lengthPointer) {
+    loadedText = null;
+    var local = storage();
+    if (!local) return STORED.Unreadable;
+    var value;
+    try {
+      value = local.getItem(key);
+    } catch (error) {
+      return STORED.Unreadable;
+    }
+    if (value === null) return STORED.Missing;
+    if (typeof value !== "string" || !wellFormed(value)) return STORED.Unreadable;
+    // UTF-8 never takes fewer bytes than UTF-16 takes units: a long value is too large at once.
+    if (value.length > limit) return STORED.TooLarge;
+    var bytes = new TextEncoder().encode(value);
+    if (bytes.length > limit) return STORED.TooLarge;
+    loadedText = bytes;
+    HEAP32[lengthPointer >> 2] = bytes.length;
+    return STORED.Read;
+  }
+
+  function storageTake(buffer, length) {
+    if (loadedText) HEAPU8.set(loadedText.subarray(0, length), buffer);
+    loadedText = null;
+  }
+
+  function storageUsable() {
+    var local = storage();
+    if (!local) return false;
+    try {
+      local.getItem("kolvane/registry.ini");
+      return true;
+    } catch (error) {
+      return false;
+    }
+  }
+
+  function asideKey(local, key) {
+    var now = new Date();
+    var two = function (value) { return String(value).padStart(2, "0"); };
+    var name = key + ".unreadable-" + now.getFullYear() + two(now.getMonth() + 1) + two(now.getDate()) + "-" +
+               two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds());
+    var candidate = name;
+    for (var number = 2; local.getItem(candidate) !== null; ++number) candidate = name + "-" + number;
+    return candidate;
+  }
+
+  function storageReplace(key, text, length, keepOldAside) {
+    var local = storage();
+    if (!local) return false;
+    var value;
+    try {
+      value = new TextDecoder("utf-8", { fatal: true }).decode(HEAPU8.subarray(text, text + length));
+    } catch (error) {
+      return false;
+    }
+    var aside = null;
+    try {
+      if (keepOldAside) {
+        var old = local.getItem(key);
+        if (old !== null) {
+          aside = asideKey(local, key);
+          local.setItem(aside, old);
+        }
+      }
+      local.setItem(key, value);
+      return true;
+    } catch (error) {
+      // Full, or refused: the old value is still there, so its copy is not needed.
+      try {
+        if (aside !== null && local.getItem(key) !== value) local.removeItem(aside);
+      } catch (ignored) {
+        // Nothing more can be done; the old value itself was not touched.
+      }
+      return false;
+    }
+  }
+
   // --- Start and end ----------------------------------------------------------------------
 
   function start() {
@@ -591,6 +701,8 @@ var KolvanePage = (function () {
     queue = [];
     timers.forEach(function (interval) { clearInterval(interval); });
     timers.clear();
+    pendingTasks.forEach(function (timeout) { clearTimeout(timeout); });
+    pendingTasks.clear();
     listeners.forEach(function (entry) { entry[0].removeEventListener(entry[1], entry[2], entry[3]); });
     listeners = [];
     windows.forEach(function (record) { record.frame.remove(); });
@@ -612,9 +724,10 @@ var KolvanePage = (function () {
     setEnabled: setEnabled, setClientSize: setClientSize, activate: activate, setFocus: setFocus,
     setEditText: setEditText, setCursor: setCursor, setIcon: setIcon,
     deviceScale: function () { return scale.device; }, showFrame: showFrame,
-    startTimer: startTimer, stopTimer: stopTimer, watchHotKey: watchHotKey, unwatchHotKey: unwatchHotKey,
+    postTask: postTask, startTimer: startTimer, stopTimer: stopTimer, watchHotKey: watchHotKey, unwatchHotKey: unwatchHotKey,
     openBox: openBox, addBoxButton: addBoxButton, showBox: showBox, closeBox: closeBox,
     measureText: measureText, textCoverage: textCoverage, pageEnded: pageEnded,
+    storageLoad: storageLoad, storageTake: storageTake, storageUsable: storageUsable, storageReplace: storageReplace,
   };
 })();
 

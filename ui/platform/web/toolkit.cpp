@@ -99,7 +99,8 @@ bool WebToolkit::IsIconic(const DialogWindow&)
 
 void WebToolkit::ShowIcons(DialogWindow& window)
 {
-    const portable::IconImage* image = portable::IconImageOf(window.bigIcon != nullptr ? window.bigIcon : window.smallIcon);
+    const portable::IconImage* image
+        = portable::IconImageOf(window.bigIcon != nullptr ? window.bigIcon : window.smallIcon);
     if (image != nullptr && image->width > 0 && image->height > 0)
         kolvane_set_icon(SerialOf(window), image->pixels.data(), image->width, image->height);
 }
@@ -124,12 +125,12 @@ void WebToolkit::StopTimer(DialogWindow& window, uintptr_t id)
     kolvane_stop_timer(SerialOf(window), static_cast<int32_t>(id));
 }
 
-// A page cannot take a key from the whole system: the key counts while the page has the
-// keyboard, whichever of the game's windows has it.
+// The page takes the key for itself: it counts wherever the page's keyboard is, whichever
+// of the game's windows or boxes has it, which is as far as a page reaches.
 bool WebToolkit::GrabHotKey(const portable::HotKeyState& key)
 {
     kolvane_watch_hot_key(static_cast<int32_t>(key.modifiers), static_cast<int32_t>(key.virtualKey));
-    return false;
+    return true;
 }
 
 void WebToolkit::ReleaseHotKey(const portable::HotKeyState& key)

@@ -46,6 +46,11 @@ public:
     void RunLoop(const std::function<bool()>& done);
     // Shows the frames composed since they were last shown; all of them after a rescale.
     void PresentFrames();
+    // Runs task inside whichever modal loop takes messages once the time has passed and
+    // the messages queued before it have been handled, as a message posted to the thread
+    // would; CancelTasks drops those that have not run yet.
+    void PostTask(uint32_t milliseconds, std::function<void()> task);
+    void CancelTasks();
 
 private:
     void Dispatch(const PageMessage& message);
@@ -61,6 +66,9 @@ private:
     std::map<int32_t, int> m_boxAnswers;
     // The cursor each window shows now.
     std::map<uint64_t, win::StandardCursor> m_cursors;
+    // Tasks waiting for their time, by number.
+    std::map<int32_t, std::function<void()>> m_tasks;
+    int32_t m_nextTask = 0;
 };
 
 WebToolkit& Toolkit();
