@@ -456,6 +456,52 @@ async function scenarioFullGame(args, art, session) {
   await requireCleanLog(game);
 }
 
+// A game against a record of -5 in storage that is full: the name field takes an input
+// method's text and a paste cut at 32 UTF-16 units without splitting a pair; the record is
+// shown for the rest of the run but not kept, and nothing tells the player.
+async function scenarioFullGameUnkept(args, art, session) {
+  const stored = `${RECORD_GROUP}\nScores=dword:fffffffb\n`;
+  const game = await session.open(args.url, {
+    beforeLoad: new Function(`if (!sessionStorage.getItem("seeded")) { sessionStorage.setItem("seeded", "1"); ` +
+                             `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(stored)}); } ` +
+                             `(${fillStorage})();`),
+  });
+  await game.waitForGame();
+  await playToTheEnd(game, art);
+  await game.waitForDialog((open) => !open.box, "the name dialog");
+
+  // An input method composes a character, then commits it; then 20 characters beyond the
+  // Basic Multilingual Plane are pasted, of which 15 fit (each takes two units).
+  await game.clickSelector("#kolvane-147-1000");
+  const cdp = await game.page.target().createCDPSession();
+  await cdp.send("Input.imeSetComposition", { text: "zhang", selectionStart: 5, selectionEnd: 5 });
+  await cdp.send("Input.insertText", { text: "张" });
+  await cdp.send("Input.insertText", { text: "😀".repeat(20) });
+  const expectedName = "张" + "😀".repeat(15);
+  await poll(async () => (await game.page.$eval("#kolvane-147-1000", (input) => input.value)) === expectedName, 2000,
+             `the field to show ${expectedName}`);
+  await session.screenshot("name-pasted");
+  await game.key("Enter");
+
+  // The write fails unseen: the next thing the player sees is the restart question.
+  const question = await game.waitForDialog((open) => open.box, "the restart question");
+  check(question.text === TEXTS.gameOver, `after the name the player sees ${question.text}`);
+  check(await game.storedRecord() === stored, "the stored record changed in full storage");
+  await game.key("Escape");
+  await game.waitForNoDialog();
+  const recordLine = `笑林匹克记录保存者：${expectedName},分数：0。党看好你能打破这个记录，加油哦！`;
+  await game.moveMouse(...OFF_BOARD);
+  await poll(async () => recordLineMatches(game, await game.frame(), recordLine), 2000,
+             "the new record on the record line for the rest of the run");
+  await session.screenshot("record-not-kept");
+
+  await game.page.reload();
+  await game.waitForGame();
+  check(await recordLineMatches(game, await game.frame(), "还没有最高纪录者，党把希望寄托在你身上了。"),
+        "after a reload the record line must show no record: it was not kept");
+  await requireCleanLog(game);
+}
+
 // Whether the record line of a frame shows text: the line drawn in the page's font, black
 // on the pale band at (30, 20), compared pixel for pixel.
 async function recordLineMatches(game, frame, text) {
@@ -538,6 +584,122 @@ async function scenarioScale(args, art, session) {
   await requireCleanLog(small);
 }
 
+// Storage that the browser refuses: reaching localStorage throws, as where it is turned off.
+function refuseStorage() {
+  Object.defineProperty(window, "localStorage", {
+    get() { throw new DOMException("The page may not use storage.", "SecurityError"); },
+  });
+}
+
+// Full storage: every setItem throws, as when the quota is used up.
+function fillStorage() {
+  Storage.prototype.setItem = function () {
+    throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+  };
+}
+
+// A clock that stands at 2026-01-02 03:04:05, local time.
+function stopClock() {
+  const RealDate = Date;
+  const fixed = new RealDate(2026, 0, 2, 3, 4, 5).getTime();
+  Date = class extends RealDate {
+    constructor(...args) { if (args.length === 0) super(fixed); else super(...args); }
+    static now() { return fixed; }
+  };
+}
+
+// Runs the storage probe once with the storage holding entries (key → value) and the given
+// script run before the page's own; answers what it printed and what the storage holds
+// after. The storage is set up and read from the game's page, of the same origin, which
+// only reads it.
+async function probeStorage(session, args, entries, beforeLoad) {
+  const setUp = await session.open(args.url, { probe: false });
+  await setUp.page.evaluate((entries) => {
+    localStorage.clear();
+    for (const [key, value] of entries) localStorage.setItem(key, value);
+  }, entries);
+  await setUp.page.close();
+  const probe = await session.open(pathToFileURL(path.resolve(args.probe)).href, { probe: false, beforeLoad });
+  await poll(() => probe.logs.some((line) => line.endsWith("probe done")), 10000, "the probe to finish");
+  const printed = {};
+  for (const line of probe.logs) {
+    const match = /^console\.log: (usable|state|text|replaced) ?(.*)$/.exec(line);
+    if (match) printed[match[1]] = match[2];
+  }
+  await probe.page.close();
+  const reader = await session.open(args.url, { probe: false });
+  const stored = await reader.page.evaluate(() => {
+    const all = {};
+    for (let index = 0; index < localStorage.length; ++index) {
+      const key = localStorage.key(index);
+      all[key] = localStorage.getItem(key);
+    }
+    return all;
+  });
+  await reader.page.close();
+  return { printed, stored };
+}
+
+async function scenarioStorage(args, art, session) {
+  check(args.probe, "the storage scenario needs --probe");
+  const written = "[HKEY_LOCAL_MACHINE\\Software]\nnew=sz:值\n";
+  const key = STORAGE_KEY;
+  const aside = `${key}.unreadable-20260102-030405`;
+  const cases = [
+    { name: "nothing stored", entries: [], state: "missing", replaced: "1", after: { [key]: written } },
+    { name: "a key file", entries: [[key, "[A]\nx=sz:y\n"]], state: "read", text: "[A]\\nx=sz:y\\n", replaced: "1",
+      after: { [key]: written } },
+    { name: "an unpaired surrogate", entries: [[key, "\uD800[A]"]], state: "unreadable", replaced: "1",
+      after: { [key]: written, [aside]: "\uD800[A]" } },
+    { name: "an unreadable text whose aside name is taken", entries: [[key, "\uDC00"], [aside, "older"]],
+      state: "unreadable", replaced: "1", after: { [key]: written, [aside]: "older", [`${aside}-2`]: "\uDC00" } },
+    { name: "more than a mebibyte", entries: [[key, "x".repeat((1 << 20) + 1)]], state: "too-large", replaced: "1",
+      after: { [key]: written, [aside]: "x".repeat((1 << 20) + 1) } },
+    { name: "full storage", entries: [[key, "\uD800"]], beforeLoad: fillStorage, state: "unreadable", replaced: "0",
+      after: { [key]: "\uD800" } },
+    { name: "refused storage", entries: [[key, "[A]\n"]], beforeLoad: refuseStorage, state: "unreadable", usable: "0",
+      replaced: "0", after: { [key]: "[A]\n" } },
+  ];
+  for (const entry of cases) {
+    const beforeLoad = entry.beforeLoad
+      ? new Function(`(${stopClock})(); (${entry.beforeLoad})();`) : new Function(`(${stopClock})();`);
+    const result = await probeStorage(session, args, entry.entries, beforeLoad);
+    check(result.printed.usable === (entry.usable || "1"), `${entry.name}: usable ${result.printed.usable}`);
+    check(result.printed.state === entry.state, `${entry.name}: the store read ${result.printed.state}, expected ${entry.state}`);
+    if (entry.text) check(result.printed.text === entry.text, `${entry.name}: the store read ${result.printed.text}`);
+    check(result.printed.replaced === entry.replaced, `${entry.name}: replaced ${result.printed.replaced}`);
+    const keys = Object.keys(result.stored).sort();
+    check(keys.join() === Object.keys(entry.after).sort().join(), `${entry.name}: the storage holds ${keys}`);
+    for (const [name, value] of Object.entries(entry.after))
+      check(result.stored[name] === value, `${entry.name}: ${name} holds ${String(result.stored[name]).slice(0, 80)}`);
+  }
+
+  // A stored record that is not a key file, and storage that the browser refuses: the game
+  // starts as with no record, and plays on.
+  const noRecordLine = "还没有最高纪录者，党把希望寄托在你身上了。";
+  // The record's group lacks its closing bracket.
+  const malformed = `${RECORD_GROUP.slice(0, -1)}\nScores=dword:00000064\n`;
+  for (const [name, beforeLoad] of [
+    ["a malformed record",
+     new Function(`localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(malformed)});`)],
+    ["refused storage", refuseStorage]]) {
+    const game = await session.open(args.url, { beforeLoad });
+    await game.waitForGame();
+    await game.moveMouse(...OFF_BOARD);
+    const board = await game.stableBoard(art);
+    check(countBalls(board) === 3, `${name}: the game starts with ${countBalls(board)} balls`);
+    check(await recordLineMatches(game, await game.frame(), noRecordLine), `${name}: the record line is not the no-record line`);
+    const [start, target] = farMove(board, 1);
+    await game.clickCell(start);
+    await game.clickCell(target);
+    await poll(async () => countBalls(await game.stableBoard(art)) !== 3, 5000, `${name}: a turn`);
+    check((await game.openDialogs()).length === 0, `${name}: the game showed a box`);
+    await session.screenshot(name.replace(/ /g, "-"));
+    await requireCleanLog(game);
+    await game.page.close();
+  }
+}
+
 const SCENARIOS = {
   window: scenarioWindow,
   closing: scenarioClosing,
@@ -546,6 +708,8 @@ const SCENARIOS = {
   about: scenarioAbout,
   "full-game": scenarioFullGame,
   scale: scenarioScale,
+  storage: scenarioStorage,
+  "full-game-unkept": scenarioFullGameUnkept,
 };
 
 function parseArguments(argv) {
