@@ -544,22 +544,29 @@ async function scenarioScale(args, art, session) {
   check(backing.join() === "1248,982,624,491", `canvas ${backing}, expected 1248 x 982 device pixels on 624 x 491`);
   const ball = board.findIndex((code) => code > 0);
   const [left, top] = cellCentre(ball % 10, Math.floor(ball / 10)).map((centre) => centre - 24);
-  const blurred = await sharp.page.evaluate((left, top) => {
+  // Device pixels that differ from the others of their window pixel's square, over a
+  // square of window pixels.
+  const split = (left, top, size) => sharp.page.evaluate((left, top, size) => {
     const canvas = document.getElementById("kolvane-canvas");
-    const data = canvas.getContext("2d").getImageData(left * 2, top * 2, 96, 96).data;
+    const data = canvas.getContext("2d").getImageData(left * 2, top * 2, size * 2, size * 2).data;
     let count = 0;
-    for (let y = 0; y < 96; y += 2) {
-      for (let x = 0; x < 96; x += 2) {
-        const at = (y * 96 + x) * 4;
+    for (let y = 0; y < size * 2; y += 2) {
+      for (let x = 0; x < size * 2; x += 2) {
+        const at = (y * size * 2 + x) * 4;
         for (const [dx, dy] of [[1, 0], [0, 1], [1, 1]]) {
-          const other = ((y + dy) * 96 + x + dx) * 4;
+          const other = ((y + dy) * size * 2 + x + dx) * 4;
           if (data[at] !== data[other] || data[at + 1] !== data[other + 1] || data[at + 2] !== data[other + 2]) count += 1;
         }
       }
     }
     return count;
-  }, left, top);
+  }, left, top, size);
+  const blurred = await split(left, top, 48);
   check(blurred === 0, `${blurred} device pixels around a ball differ from the window pixel they show`);
+  // The texts are drawn at the screen's resolution: their glyphs have edges finer than a
+  // window pixel.
+  const fine = await split(460, 50, 16);
+  check(fine > 20, `the score line is a copy of its window pixels (${fine} finer device pixels)`);
   await session.screenshot("two-device-pixels");
   await requireCleanLog(sharp);
   await sharp.page.close();

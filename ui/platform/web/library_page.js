@@ -31,6 +31,11 @@ mergeInto(LibraryManager.library, {
     KolvanePage.showFrame(serial, rgba, width, height, scale);
   },
 
+  kolvane_show_text_run: function (serial, x, y, text, length, bandColour, textColour, left, top, right, bottom, scale) {
+    KolvanePage.showTextRun(serial, x, y, KolvanePage.stringAt(text, length), bandColour, textColour,
+                            left, top, right, bottom, scale);
+  },
+
   kolvane_post_task: function (task, milliseconds) { KolvanePage.postTask(task, milliseconds); },
   kolvane_start_timer: function (serial, id, period) { KolvanePage.startTimer(serial, id, period); },
   kolvane_stop_timer: function (serial, id) { KolvanePage.stopTimer(serial, id); },

@@ -76,6 +76,11 @@ int32_t kolvane_device_scale();
 // A frame of the client area: RGBA bytes, width × height window pixels, each shown as
 // scale × scale device pixels.
 void kolvane_show_frame(double serial, const uint8_t* rgba, int32_t width, int32_t height, int32_t scale);
+// A line of text drawn again over the last frame at scale device pixels a window pixel: the
+// part [left, right) × [top, bottom) of its band filled with the band's colour, then the
+// glyphs from (x, y), clipped to that part. Colours are 0x00RRGGBB.
+void kolvane_show_text_run(double serial, int32_t x, int32_t y, const char16_t* text, int32_t length,
+    uint32_t bandColour, uint32_t textColour, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t scale);
 
 // A Task message for task after the given time.
 void kolvane_post_task(int32_t task, int32_t milliseconds);

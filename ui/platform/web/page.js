@@ -1,10 +1,10 @@
 // The page's half of the web backend (see page.h for the C++ half's view of it): the
 // windows, dialogs and message boxes as HTML, the event handlers that only queue messages,
 // the sleep of the C++ loops until a message comes, timers, the hot key, the frames on the
-// canvas, text in the page's font, and the end of the game.
-"use strict";
-
+// canvas, text in the page's font, local storage, and the end of the game.
 var KolvanePage = (function () {
+  "use strict";
+
   var MESSAGE = {
     Paint: 1, MouseDown: 2, MouseMove: 3, DialogKey: 4, HotKey: 5, Timer: 6, ButtonClick: 7, Close: 8,
     Focus: 9, EditText: 10, BoxAnswer: 11, Rescale: 12, Task: 13,
@@ -14,14 +14,20 @@ var KolvanePage = (function () {
   var MOUSE_LEFT = 0x0001, MOUSE_SHIFT = 0x0004, MOUSE_CONTROL = 0x0008; // MK_ flags
   var MOD_ALT = 1, MOD_CONTROL = 2, MOD_SHIFT = 4, MOD_WIN = 8;
   var ICON = { 0x10: "error", 0x20: "question", 0x30: "warning", 0x40: "information" };
+  // The text of the game window: 14 pixels to the em, the baseline 13 pixels below the top
+  // of its 16-pixel line (text.cpp).
   var FONT = '14px "KolvaneText", sans-serif';
+  var BASELINE = 13;
+  function fontAt(deviceScale) {
+    return 14 * deviceScale + 'px "KolvaneText", sans-serif';
+  }
 
   var queue = [];
   var wake = null;
   var lastText = "";
   var ended = false;
   var windows = new Map(); // serial → the window's elements
-  var openOrder = []; // serials and boxes, in the order they opened
+  var openOrder = []; // the open windows and boxes, in the order they opened
   var boxes = new Map(); // number → the box's elements
   var timers = new Map(); // "serial:id" → interval
   var queuedTicks = new Set(); // "serial:id" of ticks waiting in the queue
@@ -90,10 +96,6 @@ var KolvanePage = (function () {
       text += String.fromCharCode.apply(null, units);
     }
     return text;
-  }
-
-  function stringToHeap(text, pointer) {
-    for (var index = 0; index < text.length; ++index) HEAPU16[(pointer >> 1) + index] = text.charCodeAt(index);
   }
 
   // --- Scale ------------------------------------------------------------------------------
@@ -339,6 +341,24 @@ var KolvanePage = (function () {
     frameCanvas.getContext("2d").putImageData(image, 0, 0);
     context.imageSmoothingEnabled = false;
     context.drawImage(frameCanvas, 0, 0, width * deviceScale, height * deviceScale);
+  }
+
+  function showTextRun(serial, x, y, text, bandColour, textColour, left, top, right, bottom, deviceScale) {
+    var record = windows.get(serial);
+    if (!record || !record.canvas) return;
+    var context = record.canvas.getContext("2d", { alpha: false });
+    context.save();
+    context.beginPath();
+    context.rect(left * deviceScale, top * deviceScale, (right - left) * deviceScale, (bottom - top) * deviceScale);
+    context.clip();
+    context.fillStyle = colour(bandColour);
+    context.fillRect(left * deviceScale, top * deviceScale, (right - left) * deviceScale, (bottom - top) * deviceScale);
+    context.font = fontAt(deviceScale);
+    context.textBaseline = "alphabetic";
+    context.textAlign = "left";
+    context.fillStyle = colour(textColour);
+    context.fillText(text, x * deviceScale, (y + BASELINE) * deviceScale);
+    context.restore();
   }
 
   // --- Input ----------------------------------------------------------------------------
@@ -719,11 +739,11 @@ var KolvanePage = (function () {
   }
 
   return {
-    start: start, sleep: sleep, take: take, messageText: messageText, stringAt: stringAt, stringToHeap: stringToHeap,
+    start: start, sleep: sleep, take: take, messageText: messageText, stringAt: stringAt,
     createWindow: createWindow, addControl: addControl, showWindow: showWindow, destroyWindow: destroyWindow,
     setEnabled: setEnabled, setClientSize: setClientSize, activate: activate, setFocus: setFocus,
     setEditText: setEditText, setCursor: setCursor, setIcon: setIcon,
-    deviceScale: function () { return scale.device; }, showFrame: showFrame,
+    deviceScale: function () { return scale.device; }, showFrame: showFrame, showTextRun: showTextRun,
     postTask: postTask, startTimer: startTimer, stopTimer: stopTimer, watchHotKey: watchHotKey, unwatchHotKey: unwatchHotKey,
     openBox: openBox, addBoxButton: addBoxButton, showBox: showBox, closeBox: closeBox,
     measureText: measureText, textCoverage: textCoverage, pageEnded: pageEnded,

@@ -2,7 +2,9 @@
 // in lines 16 pixels tall with the baseline 13 pixels down, as the Linux program draws it
 // with Pango, on an opaque band of the background colour. The page draws a line's glyphs
 // once, in their colour on nothing, and hands back their coverage; every later frame blends
-// that coverage here, so that the three lines of a frame cost no call into the page.
+// that coverage here, so that the three lines of a frame cost no call into the page. Each
+// line is remembered on the surface as a text run, which a screen of more device pixels
+// shows again at its own resolution (frames.cpp).
 #include <algorithm>
 #include <list>
 #include <string>
@@ -10,6 +12,7 @@
 
 #include "ui/platform/portable/raster.h"
 #include "ui/platform/portable/software_dc.h"
+#include "ui/platform/portable/text_runs.h"
 #include "ui/platform/web/page.h"
 
 namespace portable {
@@ -25,8 +28,9 @@ constexpr int32_t kInkMargin = 4;
 // the record does.
 constexpr size_t kKeptLines = 24;
 
-// A line's glyphs: the band's width, and the coverage (0 to 255) of the text colour over the
-// band and its margin, row by row.
+// A line's glyphs: the band's width, the coverage (0 to 255) of the text colour over the
+// band and its margin, row by row, and the box of the pixels the glyphs cover, in the
+// coordinates of the coverage (empty for a line of blanks).
 struct DrawnLine {
     std::u16string text;
     win::COLORREF textColour = 0;
@@ -34,6 +38,7 @@ struct DrawnLine {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<uint8_t> coverage;
+    PixelRect ink;
 };
 
 // The most recently used first.
@@ -61,6 +66,18 @@ const DrawnLine& LineFor(std::u16string_view text, win::COLORREF textColour)
     line.coverage.resize(static_cast<size_t>(line.width) * static_cast<size_t>(line.height));
     kolvane_text_coverage(line.coverage.data(), line.width, line.height, kInkMargin, kInkMargin + kBaseline,
         text.data(), static_cast<int32_t>(text.size()), PixelFromColorref(textColour));
+    line.ink = { line.width, line.height, 0, 0 };
+    for (int32_t row = 0; row < line.height; ++row) {
+        for (int32_t column = 0; column < line.width; ++column) {
+            if (line.coverage[static_cast<size_t>(row) * static_cast<size_t>(line.width) + static_cast<size_t>(column)]
+                != 0) {
+                line.ink.left = std::min(line.ink.left, column);
+                line.ink.top = std::min(line.ink.top, row);
+                line.ink.right = std::max(line.ink.right, column + 1);
+                line.ink.bottom = std::max(line.ink.bottom, row + 1);
+            }
+        }
+    }
     lines.push_front(std::move(line));
     if (lines.size() > kKeptLines)
         lines.pop_back();
@@ -102,6 +119,8 @@ void DrawTextLine(Surface& surface, int32_t x, int32_t y, std::u16string_view te
         return;
     const DrawnLine& line = LineFor(text, textColour);
     FillRectangle(surface, x, y, line.bandWidth, kLinePixels, PixelFromColorref(backgroundColour));
+    const PixelRect band = RectOf(x, y, line.bandWidth, kLinePixels);
+    ForgetTextRuns(surface, band);
 
     const uint32_t colour = PixelFromColorref(textColour);
     const int64_t firstRow = std::max<int64_t>(0, -top);
@@ -118,6 +137,25 @@ void DrawTextLine(Surface& surface, int32_t x, int32_t y, std::u16string_view te
             }
         }
     }
+
+    // The line is kept beside the pixels, so that a screen with more device pixels can show
+    // it again at its own resolution.
+    TextRun run;
+    run.x = x;
+    run.y = y;
+    run.text = std::u16string(text);
+    run.backgroundColour = backgroundColour;
+    run.textColour = textColour;
+    run.band = band;
+    run.visible = band;
+    run.extent = band;
+    if (!line.ink.Empty()) {
+        const PixelRect ink = RectOf(
+            left + line.ink.left, top + line.ink.top, line.ink.right - line.ink.left, line.ink.bottom - line.ink.top);
+        run.extent = { std::min(band.left, ink.left), std::min(band.top, ink.top), std::max(band.right, ink.right),
+            std::max(band.bottom, ink.bottom) };
+    }
+    RememberTextRun(surface, std::move(run));
 }
 
 } // namespace portable
