@@ -384,6 +384,34 @@ async function playToTheEnd(game, art, turnsAllowed = 120) {
   throw new TestFailure(`the game did not end within ${turnsAllowed} turns`);
 }
 
+// Plays until a line vanishes: each turn moves the ball that makes the longest run of its
+// colour where it stops. Answers the number of turns.
+async function scoreALine(game, art, turnsAllowed = 60) {
+  for (let turn = 0; turn < turnsAllowed; ++turn) {
+    const board = await game.stableBoard(art);
+    let best = null;
+    board.forEach((code, start) => {
+      if (code <= 0) return;
+      const without = board.map((value, index) => (index === start ? 0 : value));
+      for (const target of distancesFrom(board, start).keys()) {
+        const run = runThrough(without, target, code);
+        if (best === null || run > best[2]) best = [start, target, run];
+      }
+    });
+    check(best !== null, `no ball can move on this board: ${board}`);
+    const [start, target] = best;
+    await game.clickCell(start);
+    await game.clickCell(target);
+    await game.moveMouse(...OFF_BOARD);
+    const after = await poll(async () => {
+      const shown = await game.stableBoard(art);
+      return countBalls(shown) !== countBalls(board) ? shown : null;
+    }, 5000, `turn ${turn + 1} to end`, 20);
+    if (countBalls(after) < countBalls(board)) return turn + 1;
+  }
+  throw new TestFailure(`no line vanished within ${turnsAllowed} turns`);
+}
+
 // The value of name in the record's key-file text.
 function recordValue(text, name) {
   const line = (text || "").split("\n").find((entry) => entry.startsWith(name + "="));
@@ -398,8 +426,11 @@ async function scenarioFullGame(args, art, session) {
   });
   await game.waitForGame();
   await session.screenshot("record-of-minus-five");
+  // A line first, so that the final score, and with it the new record, is above 0 and the
+  // record line shows it; then moves that make no line until the board is full.
+  const scoring = await scoreALine(game, art);
   const turns = await playToTheEnd(game, art);
-  console.log(`the board filled up after ${turns} turns`);
+  console.log(`a line vanished after ${scoring} turns, the board filled up after ${turns} more`);
 
   let dialog = await game.waitForDialog((open) => !open.box, "the name dialog");
   check(dialog.id === "kolvane-window-147" && dialog.title === TEXTS.nameCaption, `dialog ${dialog.id} ${dialog.title}`);
@@ -437,21 +468,25 @@ async function scenarioFullGame(args, art, session) {
   const record = await game.storedRecord();
   check(recordValue(record, "username") === "expand_sz:" + expectedName,
         `stored name ${recordValue(record, "username")}, expected expand_sz:${expectedName}`);
-  check(recordValue(record, "Scores") === "dword:00000000", `stored score ${recordValue(record, "Scores")}, expected 0`);
+  const scores = recordValue(record, "Scores");
+  check(/^dword:[0-9a-f]{8}$/.test(scores || "") && parseInt(scores.slice(6), 16) > 0 &&
+        parseInt(scores.slice(6), 16) < 500, `stored score ${scores}, expected the final score of one line`);
+  const finalScore = parseInt(scores.slice(6), 16);
   await session.screenshot("restart-question");
   await game.key("Enter");
   await game.waitForNoDialog();
   check(countBalls(await game.stableBoard(art)) === 3, "the new game shows three balls");
   const recordLine = await game.frame();
 
-  // A reload reads the record back: the record line shows the stored name.
+  // The record line shows the new record at once, and again after a reload, which reads
+  // it back from the storage.
+  const line = recordLineText(expectedName, finalScore);
+  check(await recordLineMatches(game, recordLine, line), "the record line does not show the new record");
   await game.page.reload();
   await game.waitForGame();
   const reloaded = await game.frame();
-  check(await recordLineMatches(game, reloaded, `笑林匹克记录保存者：${expectedName},分数：0。党看好你能打破这个记录，加油哦！`),
-        "after a reload the record line does not show the stored name");
-  check(await recordLineMatches(game, recordLine, `笑林匹克记录保存者：${expectedName},分数：0。党看好你能打破这个记录，加油哦！`),
-        "the record line does not show the new record");
+  check(await recordLineMatches(game, reloaded, line),
+        `after a reload the record line does not show the stored name; the storage holds ${await game.storedRecord()}`);
   await session.screenshot("reloaded");
   await requireCleanLog(game);
 }
@@ -467,6 +502,7 @@ async function scenarioFullGameUnkept(args, art, session) {
                              `(${fillStorage})();`),
   });
   await game.waitForGame();
+  await scoreALine(game, art);
   await playToTheEnd(game, art);
   await game.waitForDialog((open) => !open.box, "the name dialog");
 
@@ -489,10 +525,12 @@ async function scenarioFullGameUnkept(args, art, session) {
   check(await game.storedRecord() === stored, "the stored record changed in full storage");
   await game.key("Escape");
   await game.waitForNoDialog();
-  const recordLine = `笑林匹克记录保存者：${expectedName},分数：0。党看好你能打破这个记录，加油哦！`;
-  await game.moveMouse(...OFF_BOARD);
-  await poll(async () => recordLineMatches(game, await game.frame(), recordLine), 2000,
-             "the new record on the record line for the rest of the run");
+  // From the next repaint on (the mouse over a cell), the record line shows the new holder,
+  // the name shortened to fit the line: one line's score has two or three digits, which
+  // leaves 30 or 29 units, and both keep "张" and 14 of the pairs.
+  await game.moveMouse(...cellCentre(3, 3));
+  await poll(async () => recordLineMatches(game, await game.frame(), "笑林匹克记录保存者：张" + "😀".repeat(14), true),
+             2000, "the new record on the record line for the rest of the run");
   await session.screenshot("record-not-kept");
 
   await game.page.reload();
@@ -502,9 +540,20 @@ async function scenarioFullGameUnkept(args, art, session) {
   await requireCleanLog(game);
 }
 
-// Whether the record line of a frame shows text: the line drawn in the page's font, black
-// on the pale band at (30, 20), compared pixel for pixel.
-async function recordLineMatches(game, frame, text) {
+// The record line for a holder and a score: a name too long for the line's 64-unit
+// buffer is shortened, never splitting a pair, so that the score and the closing words fit
+// (31 fixed units, the score's digits, the terminating zero).
+function recordLineText(name, score) {
+  let room = 63 - 31 - String(score).length;
+  let shown = name.slice(0, Math.max(room, 0));
+  const last = shown.charCodeAt(shown.length - 1);
+  if (shown.length > 0 && last >= 0xD800 && last <= 0xDBFF) shown = shown.slice(0, -1);
+  return `笑林匹克记录保存者：${shown},分数：${score}。党看好你能打破这个记录，加油哦！`;
+}
+
+// Whether the record line of a frame shows text (or, with prefix, begins with it): the line
+// drawn in the page's font, black on the pale band at (30, 20), compared pixel for pixel.
+async function recordLineMatches(game, frame, text, prefix = false) {
   const expected = await game.page.evaluate((text) => {
     const canvas = document.createElement("canvas");
     canvas.width = 600;
@@ -520,8 +569,10 @@ async function recordLineMatches(game, frame, text) {
     context.fillText(text, 0, 13);
     return { width, data: Array.from(context.getImageData(0, 0, width + 8, 16).data) };
   }, text);
+  // A prefix is compared up to its end: what follows it in the line is not drawn here.
+  const columns = prefix ? expected.width - 1 : expected.width + 8;
   for (let y = 0; y < 16; ++y) {
-    for (let x = 0; x < expected.width + 8 && 30 + x < 624; ++x) {
+    for (let x = 0; x < columns && 30 + x < 624; ++x) {
       const at = (y * (expected.width + 8) + x) * 4;
       const shown = frame.rgb(30 + x, 20 + y);
       if (Math.abs(shown[0] - expected.data[at]) > 8 || Math.abs(shown[1] - expected.data[at + 1]) > 8 ||
@@ -681,21 +732,23 @@ async function scenarioStorage(args, art, session) {
       check(result.stored[name] === value, `${entry.name}: ${name} holds ${String(result.stored[name]).slice(0, 80)}`);
   }
 
-  // A stored record that is not a key file, and storage that the browser refuses: the game
-  // starts as with no record, and plays on.
+  // A stored record shows on the record line; one that is not a key file, and storage that
+  // the browser refuses, start the game as with no record, and it plays on.
   const noRecordLine = "还没有最高纪录者，党把希望寄托在你身上了。";
+  const seed = (text) => new Function(`localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(text)});`);
   // The record's group lacks its closing bracket.
   const malformed = `${RECORD_GROUP.slice(0, -1)}\nScores=dword:00000064\n`;
-  for (const [name, beforeLoad] of [
-    ["a malformed record",
-     new Function(`localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(malformed)});`)],
-    ["refused storage", refuseStorage]]) {
+  for (const [name, beforeLoad, line] of [
+    ["a stored record", seed(`${RECORD_GROUP}\nusername=expand_sz:小明 Ann\nScores=dword:000004b0\n`),
+     recordLineText("小明 Ann", 1200)],
+    ["a malformed record", seed(malformed), noRecordLine],
+    ["refused storage", refuseStorage, noRecordLine]]) {
     const game = await session.open(args.url, { beforeLoad });
     await game.waitForGame();
     await game.moveMouse(...OFF_BOARD);
     const board = await game.stableBoard(art);
     check(countBalls(board) === 3, `${name}: the game starts with ${countBalls(board)} balls`);
-    check(await recordLineMatches(game, await game.frame(), noRecordLine), `${name}: the record line is not the no-record line`);
+    check(await recordLineMatches(game, await game.frame(), line), `${name}: the record line does not show ${line}`);
     const [start, target] = farMove(board, 1);
     await game.clickCell(start);
     await game.clickCell(target);
