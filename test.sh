@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the Linux build with its unit tests, and the same
-# tests again under the address and undefined behaviour sanitizers; then the Windows
-# programs (the 32-bit release build and the 64-bit build that runs under wine64, with
-# its engine tests, backend and end-to-end tests and the resource checks), the engine
-# tests built for 32-bit x86 Linux, with SSE2 and with x87 arithmetic, under qemu-i386, and
-# the game in a browser: the page built with emscripten and played in headless Chromium.
+# Sets up, builds and runs every test: the Linux build with its unit tests, the same
+# tests again under the address and undefined behaviour sanitizers, and each fuzz target
+# for a few seconds (tools/fuzz.sh runs them longer); then the Windows programs (the
+# 32-bit release build and the 64-bit build that runs under wine64, with its engine
+# tests, backend and end-to-end tests and the resource checks), the engine tests built
+# for 32-bit x86 Linux, with SSE2 and with x87 arithmetic, under qemu-i386, and the game
+# in a browser: the page built with emscripten and played in headless Chromium.
 #
 # ./test.sh --i686 runs instead, on request, the 32-bit Windows program itself: it builds a
 # WoW64 wine from Debian's source (tools/wow64-wine.sh; hours the first time, then kept in
@@ -70,7 +71,7 @@ if [[ $i686 == true ]]; then
   exit 0
 fi
 
-for preset in linux asan; do
+for preset in linux asan fuzz; do
   echo "== $preset"
   cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$jobs"

@@ -11,6 +11,7 @@
 #include "ui/kolvane_app.h"
 #include "ui/kolvane_dlg.h"
 #include "ui/platform/headless/headless.h"
+#include "ui/record_line.h"
 
 namespace {
 
@@ -81,7 +82,9 @@ void TextLinesOfAFrame(benchmark::State& state)
         dc.TextOut(460, 50, std::u16string(line));
         FormatBounded(line, kTextBufferUnits, u"" TEXT_LEVEL_LINE, { 4 });
         dc.TextOut(460, 90, std::u16string(line));
-        FormatRecordLine(line, kTextBufferUnits, record);
+        // The record line is measured against the client area's width first.
+        FormatRecordLineWithin(line, kTextBufferUnits, record, 624 - 30,
+            [&dc](std::u16string_view text) { return dc.GetTextExtent(text).cx; });
         dc.TextOut(30, 20, std::u16string(line));
     }
     dc.SelectObject(kept);

@@ -83,16 +83,16 @@ void CGame::AddScore(int32_t points)
 int32_t CGame::ClickCell(int32_t x, int32_t y)
 {
     if (static_cast<uint32_t>(x) > 9 || static_cast<uint32_t>(y) > 9)
-        return 0;
+        return kClickNothing;
     if (m_board[CellIndex(x, y)] != 0) {
         m_selX = x;
         m_selY = y;
         m_selected = 1;
-        return 1;
+        return kClickSelected;
     }
     if (m_selected == 0)
-        return 0;
-    return CanMove(m_board, m_selX, m_selY, x, y, &m_movePath) ? 2 : 0;
+        return kClickNothing;
+    return CanMove(m_board, m_selX, m_selY, x, y, &m_movePath) ? kClickMoveStarted : kClickNothing;
 }
 
 int32_t CGame::StepMove()
@@ -100,7 +100,7 @@ int32_t CGame::StepMove()
     m_selected = 0;
     int32_t remaining = m_movePath.GetCount();
     if (remaining <= 1)
-        return 0;
+        return kStepNothing;
 
     CellPos current { 0, 0 };
     CellPos next { 0, 0 };
@@ -113,7 +113,7 @@ int32_t CGame::StepMove()
         from = to;
         to = moving;
     }
-    return remaining == 2 ? 2 : 1;
+    return remaining == 2 ? kStepArrived : kStepMoved;
 }
 
 void CGame::DropForLevel()

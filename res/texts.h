@@ -33,6 +33,8 @@
 #define TEXT_LEVEL_LINE "当前为第 %d 关"
 #define TEXT_RECORD_LINE "笑林匹克记录保存者：%s,分数：%d。党看好你能打破这个记录，加油哦！"
 #define TEXT_NO_RECORD_LINE "还没有最高纪录者，党把希望寄托在你身上了。"
+// Ends a holder's name that was shortened to keep the record line inside the window.
+#define TEXT_NAME_SHORTENED "…"
 
 // The framework's registry key for the application's profile (nothing is stored there).
 #define TEXT_PROFILE_KEY "应用程序向导生成的本地应用程序"

@@ -31,6 +31,9 @@ packages=(
   # the subset of the Chinese font it carries, and Chromium for its tests (driven by
   # puppeteer-core from the npm registry; Node.js and npm come with the machine)
   emscripten python3-fonttools python3-brotli chromium
+  # the fuzz targets: clang with libFuzzer and its sanitizer runtimes, and llvm-cov for
+  # the coverage they reach
+  clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
 )
 
 missing=()

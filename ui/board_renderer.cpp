@@ -2,14 +2,24 @@
 // (background, board, balls or tiles, grid, frames, buttons, text) and copies it to the
 // window in one transfer. A minimised window paints only its icon.
 #include "res/texts.h"
+#include "ui/dc_scope.h"
 #include "ui/format.h"
 #include "ui/kolvane_dlg.h"
 #include "ui/layout.h"
+#include "ui/record_line.h"
 
 namespace {
 
-constexpr int32_t kGridPenWidth = 2;
-constexpr int32_t kButtonPixels = 60;
+void FillRect(CDC& target, const CRect& area, win::COLORREF colour)
+{
+    target.FillSolidRect(area.left, area.top, area.Width(), area.Height(), colour);
+}
+
+void BlitCell(CDC& target, int32_t x, int32_t y, CDC& source, int32_t sourceX, win::DWORD rasterOperation)
+{
+    CRect cell = CellRect(x, y);
+    target.BitBlt(cell.left, cell.top, cell.Width(), cell.Height(), &source, sourceX, 0, rasterOperation);
+}
 
 // A mask whitens the destination where its picture is opaque; the picture then shows
 // there, and its white surround leaves the destination as it was.
@@ -19,41 +29,20 @@ void DrawMasked(CDC& target, const CRect& area, CDC& mask, CDC& picture)
     target.BitBlt(area.left, area.top, area.Width(), area.Height(), &picture, 0, 0, win::SRCAND);
 }
 
-} // namespace
-
-void CKolvaneDlg::CreateSpriteContexts(CDC* windowDc)
+void DrawLine(CDC& target, CPoint position, std::u16string_view text)
 {
-    struct Sprite {
-        CDC& dc;
-        CBitmap& bitmap;
-    };
-    const Sprite sprites[] = {
-        { m_dcBalls, m_bmpBalls },
-        { m_dcBallMask, m_bmpBallMask },
-        { m_dcSelect, m_bmpSelect },
-        { m_dcButtonMask, m_bmpButtonMask },
-        { m_dcReplay, m_bmpReplay },
-        { m_dcExit, m_bmpExit },
-        { m_dcAbout, m_bmpAbout },
-        { m_dcAboutMask, m_bmpAboutMask },
-        { m_dcPhotos, m_bmpPhotos },
-    };
-    // The contexts' default bitmaps are not kept: each context holds its sprite until the
-    // window is destroyed.
-    for (const Sprite& sprite : sprites) {
-        sprite.dc.CreateCompatibleDC(windowDc);
-        sprite.dc.SelectObject(&sprite.bitmap);
-    }
-    m_dcReady = 1;
+    target.TextOut(position.x, position.y, text.data(), static_cast<int32_t>(text.size()));
 }
+
+} // namespace
 
 void CKolvaneDlg::DrawBoard()
 {
-    CDC* windowDc = GetDC();
-    if (windowDc == nullptr)
+    WindowDC windowDc(*this);
+    if (windowDc.Get() == nullptr)
         return;
     if (m_dcReady == 0)
-        CreateSpriteContexts(windowDc);
+        CreateSpriteContexts(windowDc.Get());
 
     // The buffer has the window's outer size; the copy to the client area clips the rest.
     CRect windowRect;
@@ -61,74 +50,61 @@ void CKolvaneDlg::DrawBoard()
     int32_t width = windowRect.Width();
     int32_t height = windowRect.Height();
 
+    // Declared in this order, the objects outlive their selection: the context gets its
+    // own objects back first, then the pen, the buffer and the context itself go.
     CDC offscreen;
     offscreen.CreateCompatibleDC(nullptr);
     CBitmap buffer;
-    buffer.CreateCompatibleBitmap(windowDc, width, height);
-    win::HGDIOBJ keptBitmap = offscreen.SelectObject(&buffer);
+    buffer.CreateCompatibleBitmap(windowDc.Get(), width, height);
+    CPen gridPen;
+    gridPen.CreatePen(win::PS_SOLID, kGridPenWidth, kGridColour);
+    ScopedSelection selection(offscreen);
+    selection.Select(&buffer);
 
-    offscreen.FillSolidRect(0, 0, width, height, kBackgroundColour);
-    offscreen.FillSolidRect(30, 50, 420, 420, kFrameColour);
-    offscreen.FillSolidRect(kBoardLeft, kBoardTop, kBoardWidth * kCellPixels, kBoardHeight * kCellPixels, kFieldColour);
+    FillRect(offscreen, CRect { 0, 0, width, height }, kBackgroundColour);
+    FillRect(offscreen, kBoardFrame, kFrameColour);
+    FillRect(offscreen, kBoardField, kFieldColour);
 
     for (int32_t x = 0; x < kBoardWidth; ++x) {
         for (int32_t y = 0; y < kBoardHeight; ++y) {
             int32_t colour = m_game.m_board[CellIndex(x, y)];
             if (colour == 0 || colour == -1)
                 continue;
-            int32_t left = kBoardLeft + kCellPixels * x;
-            int32_t top = kBoardTop + kCellPixels * y;
             int32_t sourceX = (colour - 1) * kCellPixels;
             if (m_photoMode != 0) {
-                offscreen.BitBlt(left, top, kCellPixels, kCellPixels, &m_dcPhotos, sourceX, 0, win::SRCCOPY);
+                BlitCell(offscreen, x, y, m_dcPhotos, sourceX, win::SRCCOPY);
             } else {
-                offscreen.BitBlt(left, top, kCellPixels, kCellPixels, &m_dcBallMask, 0, 0, win::MERGEPAINT);
-                offscreen.BitBlt(left, top, kCellPixels, kCellPixels, &m_dcBalls, sourceX, 0, win::SRCAND);
+                BlitCell(offscreen, x, y, m_dcBallMask, 0, win::MERGEPAINT);
+                BlitCell(offscreen, x, y, m_dcBalls, sourceX, win::SRCAND);
             }
         }
     }
 
-    // The grid runs over the edges of every cell, tiles included. The pen stays selected
-    // until the off-screen context is deleted.
-    CPen gridPen;
-    gridPen.CreatePen(win::PS_SOLID, kGridPenWidth, kGridColour);
-    offscreen.SelectObject(&gridPen);
-    int32_t boardRight = kBoardLeft + kBoardWidth * kCellPixels;
-    int32_t boardBottom = kBoardTop + kBoardHeight * kCellPixels;
-    for (int32_t y = kBoardTop; y <= boardBottom; y += kCellPixels) {
-        offscreen.MoveTo(kBoardLeft, y);
-        offscreen.LineTo(boardRight, y);
+    // The grid runs over the edges of every cell, tiles included.
+    selection.Select(&gridPen);
+    for (int32_t y = kBoardField.top; y <= kBoardField.bottom; y += kCellPixels) {
+        offscreen.MoveTo(kBoardField.left, y);
+        offscreen.LineTo(kBoardField.right, y);
     }
-    for (int32_t x = kBoardLeft; x <= boardRight; x += kCellPixels) {
-        offscreen.MoveTo(x, kBoardTop);
-        offscreen.LineTo(x, boardBottom);
+    for (int32_t x = kBoardField.left; x <= kBoardField.right; x += kCellPixels) {
+        offscreen.MoveTo(x, kBoardField.top);
+        offscreen.LineTo(x, kBoardField.bottom);
     }
 
     // The frames tint whatever the cell shows; the selection is not range-tested, since
     // the game keeps it on the board while a ball is selected.
-    if (m_game.m_selected != 0) {
-        offscreen.BitBlt(kBoardLeft + kCellPixels * m_game.m_selX, kBoardTop + kCellPixels * m_game.m_selY, kCellPixels,
-            kCellPixels, &m_dcSelect, 0, 0, win::SRCAND);
-    }
-    if (m_hoverX >= 0 && m_hoverX <= 9 && m_hoverY >= 0 && m_hoverY <= 9) {
-        offscreen.BitBlt(kBoardLeft + kCellPixels * m_hoverX, kBoardTop + kCellPixels * m_hoverY, kCellPixels,
-            kCellPixels, &m_dcSelect, 0, 0, win::SRCAND);
-    }
+    if (m_game.m_selected != 0)
+        BlitCell(offscreen, m_game.m_selX, m_game.m_selY, m_dcSelect, 0, win::SRCAND);
+    if (IsOnBoard(m_hoverX, m_hoverY))
+        BlitCell(offscreen, m_hoverX, m_hoverY, m_dcSelect, 0, win::SRCAND);
 
     DrawMasked(offscreen, kReplayArea, m_dcButtonMask, m_dcReplay);
     DrawMasked(offscreen, kExitArea, m_dcButtonMask, m_dcExit);
     DrawMasked(offscreen, kAboutArea, m_dcAboutMask, m_dcAbout);
-    static_assert(kReplayArea.right - kReplayArea.left == kButtonPixels);
 
     DrawTextLines(offscreen);
 
-    windowDc->BitBlt(0, 0, width, height, &offscreen, 0, 0, win::SRCCOPY);
-
-    offscreen.SelectObject(keptBitmap);
-    ReleaseDC(windowDc);
-    buffer.DeleteObject();
-    offscreen.DeleteDC();
-    gridPen.DeleteObject();
+    windowDc.Get()->BitBlt(0, 0, width, height, &offscreen, 0, 0, win::SRCCOPY);
 }
 
 // The three lines use the context's defaults: the system font, black, on a band of the
@@ -137,14 +113,19 @@ void CKolvaneDlg::DrawTextLines(CDC& dc)
 {
     char16_t line[kTextBufferUnits] = {};
 
-    FormatBounded(line, kTextBufferUnits, u"" TEXT_SCORE_LINE, { m_game.m_score });
-    dc.TextOut(460, 50, std::u16string(line));
+    size_t length = FormatBounded(line, kTextBufferUnits, u"" TEXT_SCORE_LINE, { m_game.m_score });
+    DrawLine(dc, kScoreLinePosition, std::u16string_view(line, length));
 
-    FormatBounded(line, kTextBufferUnits, u"" TEXT_LEVEL_LINE, { m_shownLevel });
-    dc.TextOut(460, 90, std::u16string(line));
+    length = FormatBounded(line, kTextBufferUnits, u"" TEXT_LEVEL_LINE, { m_shownLevel });
+    DrawLine(dc, kLevelLinePosition, std::u16string_view(line, length));
 
-    FormatRecordLine(line, kTextBufferUnits, m_topUser);
-    dc.TextOut(30, 20, std::u16string(line));
+    // A long name must not push the score out of the window: the line is kept within the
+    // client area.
+    CRect client;
+    GetClientRect(&client);
+    length = FormatRecordLineWithin(line, kTextBufferUnits, m_topUser, client.Width() - kRecordLinePosition.x,
+        [&dc](std::u16string_view text) { return dc.GetTextExtent(text).cx; });
+    DrawLine(dc, kRecordLinePosition, std::u16string_view(line, length));
 }
 
 void CKolvaneDlg::OnPaint()

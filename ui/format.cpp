@@ -3,12 +3,11 @@
 
 #include <string>
 
-namespace {
+#include "ui/platform/portable/utf.h"
 
-bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
+using portable::FittingUnits;
+
+namespace {
 
 std::u16string DecimalText(int32_t value)
 {
@@ -25,27 +24,7 @@ std::u16string DecimalText(int32_t value)
     return digits;
 }
 
-// Appends text to buffer[length...] while room is left; answers false once it is full.
-bool Append(char16_t* buffer, size_t capacity, size_t& length, std::u16string_view text)
-{
-    size_t room = capacity - 1 - length;
-    size_t count = FittingUnits(text, room);
-    text.copy(buffer + length, count);
-    length += count;
-    return count == text.size();
-}
-
 } // namespace
-
-size_t FittingUnits(std::u16string_view text, size_t budget)
-{
-    if (text.size() <= budget)
-        return text.size();
-    size_t count = budget;
-    if (count > 0 && IsHighSurrogate(text[count - 1]))
-        --count;
-    return count;
-}
 
 size_t FormatBounded(
     char16_t* buffer, size_t capacity, std::u16string_view format, std::initializer_list<FormatArgument> arguments)
@@ -53,9 +32,13 @@ size_t FormatBounded(
     if (buffer == nullptr || capacity == 0)
         return 0;
 
-    size_t length = 0;
+    // The text is put together first, up to one unit past the room, and then cut where it
+    // fits: a pair of surrogates may come from two pieces (a name and the format's next
+    // character), and the cut must see both halves.
+    const size_t room = capacity - 1;
+    std::u16string text;
     const FormatArgument* next = arguments.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
+    for (size_t i = 0; i < format.size() && text.size() <= room; ++i) {
         std::u16string_view piece = format.substr(i, 1);
         std::u16string number;
         if (format[i] == u'%' && i + 1 < format.size()) {
@@ -73,9 +56,10 @@ size_t FormatBounded(
                 ++next;
             }
         }
-        if (!Append(buffer, capacity, length, piece))
-            break;
+        text += piece.substr(0, room + 1 - text.size());
     }
+    const size_t length = FittingUnits(text, room);
+    text.copy(buffer, length);
     buffer[length] = u'\0';
     return length;
 }

@@ -47,6 +47,3 @@ void CopyBounded(char16_t* destination, size_t capacity, const char16_t* source)
 
 // The length of a zero-terminated text within at most capacity units.
 size_t BoundedLength(const char16_t* text, size_t capacity);
-
-// The number of units of text that fit into budget units without splitting a surrogate pair.
-size_t FittingUnits(std::u16string_view text, size_t budget);

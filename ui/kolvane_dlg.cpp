@@ -10,6 +10,7 @@
 #include "ui/about.h"
 #include "ui/format.h"
 #include "ui/layout.h"
+#include "ui/user_info.h"
 
 bool CellFromPoint(int32_t x, int32_t y, CellPos* cell)
 {
@@ -36,32 +37,13 @@ CKolvaneDlg::CKolvaneDlg()
     ReadTopUser(&m_topUser);
 }
 
-CKolvaneDlg::~CKolvaneDlg()
-{
-    m_game.m_movePath.Clear();
-    for (CDC* dc : { &m_dcBallMask, &m_dcButtonMask, &m_dcBalls, &m_dcSelect, &m_dcReplay, &m_dcExit, &m_dcAbout,
-             &m_dcAboutMask, &m_dcPhotos })
-        dc->DeleteDC();
-    for (CBitmap* bitmap : { &m_bmpBallMask, &m_bmpButtonMask, &m_bmpBalls, &m_bmpSelect, &m_bmpReplay, &m_bmpExit,
-             &m_bmpAbout, &m_bmpAboutMask, &m_bmpPhotos })
-        bitmap->DeleteObject();
-}
-
 win::BOOL CKolvaneDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetIcon(m_hIcon, win::TRUE);
     SetIcon(m_hIcon, win::FALSE);
 
-    m_bmpBallMask.LoadBitmap(IDB_BALLMASK);
-    m_bmpButtonMask.LoadBitmap(IDB_BUTTONMASK);
-    m_bmpBalls.LoadBitmap(IDB_BALLS);
-    m_bmpSelect.LoadBitmap(IDB_SELECT);
-    m_bmpExit.LoadBitmap(IDB_EXIT);
-    m_bmpReplay.LoadBitmap(IDB_REPLAY);
-    m_bmpPhotos.LoadBitmap(IDB_PHOTOS);
-    m_bmpAbout.LoadBitmap(IDB_ABOUT);
-    m_bmpAboutMask.LoadBitmap(IDB_ABOUTMASK);
+    LoadSprites();
 
     SetWindowPos(nullptr, 0, 0, kWindowWidth, kWindowHeight, win::SWP_NOZORDER | win::SWP_NOMOVE);
     RegisterHotKey(HOTKEY_PHOTOS, win::MOD_ALT | win::MOD_CONTROL | win::MOD_SHIFT, win::VK_F2);
@@ -123,10 +105,10 @@ void CKolvaneDlg::OnLButtonDown(win::UINT flags, CPoint point)
     if (!CellFromPoint(point.x, point.y, &cell))
         return;
     switch (m_game.ClickCell(cell.x, cell.y)) {
-    case 1:
+    case kClickSelected:
         DrawBoard();
         break;
-    case 2:
+    case kClickMoveStarted:
         // The first tick repaints, 30 ms from now.
         m_busy = 1;
         SetTimer(TIMER_MOVE, kMoveTickMilliseconds);
@@ -174,15 +156,15 @@ void CKolvaneDlg::OnTimer(uintptr_t timerId)
 void CKolvaneDlg::StepMove()
 {
     switch (m_game.StepMove()) {
-    case 1:
+    case kStepMoved:
         DrawBoard();
         break;
-    case 2:
+    case kStepArrived:
         DrawBoard();
         SetTimer(TIMER_SETTLE, kSettleMilliseconds);
         KillTimer(TIMER_MOVE);
         break;
-    case 0:
+    case kStepNothing:
         KillTimer(TIMER_MOVE);
         break;
     default:

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "engine/engine.h"
 #include "ui/platform/afx.h"
@@ -14,7 +15,6 @@ bool CellFromPoint(int32_t x, int32_t y, CellPos* cell);
 class CKolvaneDlg : public CDialog {
 public:
     CKolvaneDlg();
-    ~CKolvaneDlg() override;
 
     win::BOOL PreTranslateMessage(win::MSG* message) override;
     win::BOOL OnInitDialog() override;
@@ -28,6 +28,9 @@ public:
     // Composes the whole client area off-screen and copies it to the window at once.
     void DrawBoard();
 
+    // The sprites: each is one line of the table in sprites.cpp. The bitmaps come before
+    // the contexts, so that the contexts are destroyed first: a bitmap leaves its context
+    // before it is deleted, as GDI requires.
     CBitmap m_bmpBallMask;
     CBitmap m_bmpButtonMask;
     CBitmap m_bmpBalls;
@@ -57,6 +60,15 @@ public:
     TopUserRecord m_topUser;
 
 private:
+    // One sprite: its bitmap resource and the members holding the bitmap and its context.
+    struct Sprite {
+        uint32_t resourceId;
+        CBitmap CKolvaneDlg::*bitmap;
+        CDC CKolvaneDlg::*dc;
+    };
+    static std::span<const Sprite> Sprites();
+
+    void LoadSprites();
     void CreateSpriteContexts(CDC* windowDc);
     void DrawTextLines(CDC& dc);
     void StepMove();

@@ -1,12 +1,13 @@
-// The record in the registry under HKEY_LOCAL_MACHINE, and the name dialog's OK handler.
+// The record in the registry under HKEY_LOCAL_MACHINE: the holder's name and the score.
 #include "ui/top_user.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "res/resource.h"
-#include "res/texts.h"
+#include "ui/format.h"
+#include "ui/platform/afx.h"
+#include "ui/platform/portable/utf.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ void ReadTopUser(TopUserRecord* record)
     if (win::RegQueryValueEx(key, kUserNameValue, nullptr, nullptr, name, &size) == win::ERROR_SUCCESS) {
         // Without a terminating zero within the field, the name keeps what fits before it.
         if (BoundedLength(name, kNameUnits) == kNameUnits)
-            name[FittingUnits(std::u16string_view(name, kNameUnits), kNameUnits - 1)] = u'\0';
+            name[portable::FittingUnits(std::u16string_view(name, kNameUnits), kNameUnits - 1)] = u'\0';
         std::copy(std::begin(name), std::end(name), std::begin(record->userName));
     }
 
@@ -52,55 +53,4 @@ void WriteTopUser(const TopUserRecord* record)
     win::RegSetValueEx(key, kUserNameValue, 0, win::REG_EXPAND_SZ, record->userName, sizeof(record->userName));
     win::RegSetValueEx(key, kScoreValue, 0, win::REG_DWORD, &record->score, sizeof(record->score));
     win::RegCloseKey(key);
-}
-
-size_t FormatRecordLine(char16_t* buffer, size_t capacity, const TopUserRecord& record)
-{
-    if (record.score <= 0)
-        return FormatBounded(buffer, capacity, u"" TEXT_NO_RECORD_LINE, {});
-
-    std::u16string_view format = u"" TEXT_RECORD_LINE;
-    char16_t score[16] = {};
-    size_t scoreDigits = FormatBounded(score, std::size(score), u"%d", { record.score });
-    size_t fixedUnits = format.size() - 4; // the format without its %s and %d
-    size_t room = capacity > 0 ? capacity - 1 : 0;
-    size_t nameBudget = room > fixedUnits + scoreDigits ? room - fixedUnits - scoreDigits : 0;
-    std::u16string_view name(record.userName, BoundedLength(record.userName, kNameUnits));
-    name = name.substr(0, FittingUnits(name, nameBudget));
-    return FormatBounded(buffer, capacity, format, { name, record.score });
-}
-
-CUserInfo::CUserInfo()
-    : CDialog(IDD_USERINFO)
-    , m_name {}
-{
-}
-
-win::BOOL CUserInfo::OnInitDialog()
-{
-    CDialog::OnInitDialog();
-    SendDlgItemMessage(IDC_NAME, win::EM_LIMITTEXT, kNameEntryLimit, 0);
-    // The focus goes to the first tab stop, the OK button.
-    return win::TRUE;
-}
-
-win::BOOL CUserInfo::OnCommand(win::UINT id, win::UINT notifyCode)
-{
-    if (id == static_cast<win::UINT>(win::IDOK)) {
-        OnConfirm();
-        return win::TRUE;
-    }
-    return CDialog::OnCommand(id, notifyCode);
-}
-
-// The OK button, or Enter on it: an empty name is refused and the dialog stays open; any
-// other text, blanks included, is taken as it is.
-void CUserInfo::OnConfirm()
-{
-    GetDlgItemText(IDC_NAME, m_name, static_cast<int>(kNameUnits));
-    if (m_name[0] == u'\0') {
-        MessageBox(u"" TEXT_EMPTY_NAME, u"" TEXT_MESSAGE_CAPTION, win::MB_OK);
-        return;
-    }
-    CDialog::OnOK();
 }

@@ -1,6 +1,6 @@
 // The drawing calls as GDI defines them, on every backend: the three raster operations bit
-// by bit, fills, pen lines with their caps, text on an opaque band, the default objects of
-// a memory context, and the resources found by number.
+// by bit, fills, pen lines with their caps, text on an opaque band and its extent, the
+// default objects of a memory context, and the resources found by number.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -285,6 +285,40 @@ TEST(Gdi, TextIsBlackOnAnOpaqueBandOfTheBackgroundColour)
     EXPECT_GT(inked, 30) << "glyphs were drawn";
     EXPECT_EQ(pixels[static_cast<size_t>(top * 200 + left)], kPale) << "the band's corner is its colour";
     EXPECT_EQ(pixels[static_cast<size_t>(bottom * 200 + right)], kPale);
+}
+
+// GetTextExtent answers the size of the band that TextOut fills for the same text.
+TEST(Gdi, TextExtentIsTheBandOfTheText)
+{
+    constexpr uint32_t kBlue = 0x0033CC;
+    for (const std::u16string& text : { std::u16string(u"您的分数为：0"), std::u16string(u"Ann…,分数：5") }) {
+        Canvas canvas(200, 40, kBlue);
+        canvas.dc.SetBkColor(ColourOf(0xCCCCFE));
+        ASSERT_TRUE(canvas.dc.TextOut(10, 12, text));
+        std::vector<uint32_t> pixels = canvas.Pixels();
+        int32_t right = -1, bottom = -1;
+        for (int32_t y = 0; y < 40; ++y) {
+            for (int32_t x = 0; x < 200; ++x) {
+                if (pixels[static_cast<size_t>(y * 200 + x)] != kBlue) {
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        const CSize extent = canvas.dc.GetTextExtent(text);
+        EXPECT_EQ(extent.cx, right - 10 + 1);
+        EXPECT_EQ(extent.cy, bottom - 12 + 1);
+        // A count takes that many units of the text.
+        const CSize prefix = canvas.dc.GetTextExtent(text.c_str(), 3);
+        EXPECT_GT(prefix.cx, 0);
+        EXPECT_LT(prefix.cx, extent.cx);
+        EXPECT_EQ(prefix.cx, canvas.dc.GetTextExtent(text.substr(0, 3)).cx);
+    }
+    Canvas canvas(10, 10, kBlue);
+    EXPECT_EQ(canvas.dc.GetTextExtent(u"").cx, 0);
+    const CSize refused = canvas.dc.GetTextExtent(nullptr, 3);
+    EXPECT_EQ(refused.cx, 0);
+    EXPECT_EQ(refused.cy, 0);
 }
 
 TEST(Gdi, AMemoryContextStartsWithWhiteBackgroundAndAnEmptyBitmap)

@@ -1,5 +1,6 @@
 // Shared helpers for the engine tests: a fixed clock, a clean random source for every
-// test, and boards written as pictures.
+// test, and boards written as pictures. Helpers shared with the window tests live in
+// tests/support.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "tests/support/game_test_support.h"
 
 namespace kolvane_test {
 
@@ -59,11 +61,6 @@ inline std::vector<CellPos> DrainQueue(CCellQueue& queue)
     while (queue.Pop(&cell))
         cells.push_back(cell);
     return cells;
-}
-
-inline int32_t BallCount(const int32_t* board)
-{
-    return kCellCount - CountEmptyCells(board);
 }
 
 } // namespace kolvane_test

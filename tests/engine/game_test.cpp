@@ -25,28 +25,16 @@ protected:
         return board;
     }
     // Plays a whole move of the selected ball at (sx, sy) to (tx, ty).
-    static int32_t PlayMove(CGame& game, int32_t sx, int32_t sy, int32_t tx, int32_t ty)
+    static int32_t PlayMove(CGame& game, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
+        SourceLocation caller = SourceLocation::current())
     {
-        EXPECT_EQ(game.ClickCell(sx, sy), 1);
-        EXPECT_EQ(game.ClickCell(tx, ty), 2);
-        while (game.StepMove() == 1) { }
+        CallerTrace trace(caller);
+        EXPECT_EQ(game.ClickCell(sx, sy), kClickSelected);
+        EXPECT_EQ(game.ClickCell(tx, ty), kClickMoveStarted);
+        while (game.StepMove() == kStepMoved) { }
         return game.FinishTurn();
     }
 };
-
-// The next output of the generator from a given state, without touching the engine's.
-uint32_t PeekOutput(uint32_t state)
-{
-    state = state * 214013U + 2531011U;
-    return (state >> 16) & 0x7FFFU;
-}
-
-// Neighbours never share a colour in this pattern, so no move on it makes a line.
-void FillWithoutLines(CGame& game)
-{
-    for (int32_t i = 0; i < kCellCount; ++i)
-        game.m_board[i] = 1 + (i + i / 10) % 7;
-}
 
 const std::vector<std::string> kRowOfFourAndOne = { "..........", "..........", "..........", "1111......",
     ".....1....", "..........", "..........", "..........", "..........", ".........." };
@@ -301,7 +289,7 @@ TEST_F(GameTest, FillingTheBoardEndsTheGame)
     for (int free : { 2, 1 }) {
         SCOPED_TRACE(free);
         CGame game;
-        FillWithoutLines(game);
+        FillWithoutLines(game.m_board);
         game.m_board[CellIndex(0, 0)] = 0;
         if (free == 2)
             game.m_board[CellIndex(9, 9)] = 0;
@@ -317,11 +305,12 @@ TEST_F(GameTest, DroppedRunsStayOnTheBoard)
     CGame game;
     // Two cells will be free after the move, (1, 0) and (4, 9); predict the colour that the
     // two drops give (4, 9) and line up four balls of that colour beside it.
-    uint32_t first = PeekOutput(GetGeneratorState());
-    uint32_t second = PeekOutput(GetGeneratorState() * 214013U + 2531011U);
-    uint32_t third = PeekOutput((GetGeneratorState() * 214013U + 2531011U) * 214013U + 2531011U);
+    uint32_t state = GetGeneratorState();
+    uint32_t first = ReferenceOutput(state);
+    uint32_t second = ReferenceOutput(state);
+    uint32_t third = ReferenceOutput(state);
     int32_t colour = static_cast<int32_t>((first % 2U == 1U ? second : third) % 7U) + 1;
-    FillWithoutLines(game);
+    FillWithoutLines(game.m_board);
     for (int32_t x = 0; x < 4; ++x)
         game.m_board[CellIndex(x, 9)] = colour;
     game.m_board[CellIndex(4, 9)] = 0;

@@ -1,8 +1,13 @@
 // Long random games: random clicks (off the board too), whole moves, restarts and score
-// jumps, with the invariants of the game record checked after every call.
+// jumps, with the invariants of the game record checked after every call. The long soak
+// sets KOLVANE_SOAK_TURNS to play that many turns.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine_test_support.h"
@@ -23,12 +28,6 @@ std::vector<CellPos> PathCells(const CCellQueue& queue)
     return cells;
 }
 
-uint32_t PeekOutput(uint32_t state)
-{
-    state = state * 214013U + 2531011U;
-    return (state >> 16) & 0x7FFFU;
-}
-
 class RandomPlay {
 public:
     explicit RandomPlay(uint32_t seed)
@@ -45,6 +44,21 @@ public:
         EXPECT_GT(m_gamesOver, 0);
         ::testing::Test::RecordProperty("turns", m_turns);
     }
+
+    // Plays until turns turns have ended; answers the number of calls made.
+    int64_t RunTurns(int64_t turns)
+    {
+        int64_t actions = 0;
+        for (; m_turns < turns && !::testing::Test::HasFatalFailure(); ++actions)
+            Act();
+        EXPECT_GT(m_scoringTurns, 0);
+        EXPECT_GT(m_gamesOver, 0);
+        return actions;
+    }
+
+    int64_t Turns() const { return m_turns; }
+    int64_t ScoringTurns() const { return m_scoringTurns; }
+    int64_t GamesOver() const { return m_gamesOver; }
 
 private:
     int32_t Uniform(int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(m_random); }
@@ -235,9 +249,9 @@ private:
     CGame m_game;
     int32_t m_base = 0;
     int32_t m_turnPoints = 0;
-    int m_turns = 0;
-    int m_scoringTurns = 0;
-    int m_gamesOver = 0;
+    int64_t m_turns = 0;
+    int64_t m_scoringTurns = 0;
+    int64_t m_gamesOver = 0;
 };
 
 class RandomPlayTest : public EngineTest { };
@@ -246,6 +260,18 @@ class RandomPlayTest : public EngineTest { };
 
 TEST_F(RandomPlayTest, InvariantsHoldThroughLongGames)
 {
+    // The long soak asks for a number of turns; the test run plays three shorter series.
+    if (const char* soakTurns = std::getenv("KOLVANE_SOAK_TURNS")) {
+        const auto start = std::chrono::steady_clock::now();
+        RandomPlay play(20261215);
+        const int64_t actions = play.RunTurns(std::atoll(soakTurns));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%lld turns (%lld scoring), %lld games over, %lld calls, %.1f s\n",
+            static_cast<long long>(play.Turns()), static_cast<long long>(play.ScoringTurns()),
+            static_cast<long long>(play.GamesOver()), static_cast<long long>(actions), seconds);
+        RecordProperty("turns", std::to_string(play.Turns()));
+        return;
+    }
     for (uint32_t seed : { 1U, 2U, 3U }) {
         SCOPED_TRACE(seed);
         RandomPlay play(seed);

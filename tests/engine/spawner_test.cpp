@@ -12,13 +12,6 @@ namespace {
 
 class SpawnerTest : public EngineTest { };
 
-// The generator's outputs from its start state, as a reference independent of the engine.
-uint32_t ReferenceOutput(uint32_t& state)
-{
-    state = state * 214013U + 2531011U;
-    return (state >> 16) & 0x7FFFU;
-}
-
 } // namespace
 
 TEST_F(SpawnerTest, FirstGameWithAStoppedClock)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <source_location>
 #include <sstream>
 
+#include "ui/format.h"
 #include "window_test_support.h"
 
 using namespace window_test;
@@ -34,9 +36,11 @@ protected:
     }
 
     // Ends a game whose final score is score: the board full but for (0, 0), one move.
-    static void EndGame(CKolvaneDlg& window, WindowDriver& driver, int32_t score)
+    static void EndGame(CKolvaneDlg& window, WindowDriver& driver, int32_t score,
+        std::source_location caller = std::source_location::current())
     {
-        FillWithoutLines(window.m_game);
+        CallerTrace trace(caller);
+        FillWithoutLines(window.m_game.m_board);
         window.m_game.m_board[CellIndex(0, 0)] = 0;
         window.m_game.m_score = 0;
         window.m_game.AddScore(score);
@@ -257,4 +261,68 @@ TEST_F(RecordTest, InvalidTextInTheFileNeverBreaksTheRecord)
         EXPECT_LT(BoundedLength(window.m_topUser.userName, kNameUnits), kNameUnits);
         EXPECT_EQ(window.m_topUser.score, 16);
     });
+}
+
+// Stores an editor or a slip may leave behind: the game starts with what it can read,
+// a new record is stored, and nothing the store held is lost: a store that could not be
+// read, or whose record could not be, lies whole beside the new file, and a readable one
+// keeps its other lines.
+TEST_F(RecordTest, OddStoresStartNormallyAndLoseNothing)
+{
+    struct Case {
+        const char* name;
+        std::string contents;
+        int32_t scoreAtStart;
+        bool keptAside;
+        bool readable; // its other lines go on in the new file
+    };
+    const std::string record = kGroup + "username=expand_sz:Ann\nScores=dword:00000064\n";
+    const Case cases[] = {
+        { "a byte-order mark", "\xEF\xBB\xBF# mine\n" + record, 100, false, true },
+        { "a stray line", record + "oops\n", 0, true, false },
+        { "a missing bracket", "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser\n# mine\n", 0, true, false },
+        { "values of the wrong types", "# mine\n" + kGroup + "username=dword:00000001\nScores=sz:100\n", 0, true,
+            true },
+        { "a malformed score", "# mine\n" + kGroup + "username=sz:Ann\nScores=dword:1f4\n", 0, true, true },
+        { "a huge value", kGroup + "username=sz:" + std::string(2 << 20, 'x') + "\n", 0, true, false },
+        { "a huge value that fits the file", "# mine\n" + kGroup + "username=sz:" + std::string(4000, 'x') + "\n", 0,
+            false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dataHome / "kolvane");
+        WriteRegistryFile(c.contents);
+        headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
+        ExpectDialog(IDD_USERINFO, [](DialogDriver& dialog) {
+            dialog.TypeText(IDC_NAME, u"小明");
+            dialog.PressButton(win::IDOK);
+        });
+        DeclineRestart();
+        RunWindow([&c](CKolvaneDlg& window, WindowDriver& driver) {
+            EXPECT_EQ(window.m_topUser.score, c.scoreAtStart);
+            EndGame(window, driver, 5000);
+        });
+        RunWindow([](CKolvaneDlg& window, WindowDriver&) {
+            EXPECT_EQ(NameOf(window.m_topUser), u"小明");
+            EXPECT_EQ(window.m_topUser.score, 5000);
+        });
+        std::vector<std::filesystem::path> beside;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dataHome / "kolvane")) {
+            if (entry.path().filename() != "registry.ini")
+                beside.push_back(entry.path());
+        }
+        if (c.keptAside) {
+            ASSERT_EQ(beside.size(), 1U);
+            std::ifstream kept(beside[0], std::ios::binary);
+            std::stringstream text;
+            text << kept.rdbuf();
+            EXPECT_EQ(text.str(), c.contents) << "kept whole";
+        } else {
+            EXPECT_TRUE(beside.empty());
+        }
+        // A file that could be read keeps its other lines in the new one too.
+        if (c.readable && c.contents.find("# mine\n") != std::string::npos) {
+            EXPECT_NE(RegistryText().find("# mine\n"), std::string::npos) << "the rest of the file stays";
+        }
+    }
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
+#include <source_location>
 
+#include "ui/format.h"
 #include "window_test_support.h"
 
 using namespace window_test;
@@ -11,8 +14,10 @@ using namespace window_test;
 namespace {
 
 // A bitmap resource's pixels, read back through the contract's own calls.
-portable::Surface LoadSprite(uint32_t id, int32_t width, int32_t height)
+portable::Surface LoadSprite(
+    uint32_t id, int32_t width, int32_t height, std::source_location caller = std::source_location::current())
 {
+    CallerTrace trace(caller);
     CBitmap bitmap;
     EXPECT_TRUE(bitmap.LoadBitmap(id));
     CDC source;
@@ -42,11 +47,7 @@ protected:
         return frame;
     }
 
-    static void ClearBoard(CKolvaneDlg& window)
-    {
-        for (int32_t& cell : window.m_game.m_board)
-            cell = 0;
-    }
+    static void EmptyBoard(CKolvaneDlg& window) { ClearBoard(window.m_game.m_board); }
 
     // Cell-relative points that no grid line can reach.
     static bool InsideCell(int32_t dx, int32_t dy) { return dx >= 3 && dx <= 36 && dy >= 3 && dy <= 36; }
@@ -66,7 +67,7 @@ TEST_F(RendererTest, WindowHasTheClientSizeOfA630By520Dialog)
 
 TEST_F(RendererTest, BackgroundFrameAndField)
 {
-    portable::Surface frame = Draw(ClearBoard);
+    portable::Surface frame = Draw(EmptyBoard);
     EXPECT_EQ(PixelAt(frame, 0, 0), kBackground);
     EXPECT_EQ(PixelAt(frame, 623, 490), kBackground);
     EXPECT_EQ(PixelAt(frame, 29, 200), kBackground);
@@ -105,7 +106,7 @@ TEST_F(RendererTest, EachColourShowsItsColumnOverTheField)
     portable::Surface balls = LoadSprite(IDB_BALLS, 280, 40);
     portable::Surface mask = LoadSprite(IDB_BALLMASK, 40, 40);
     portable::Surface frame = Draw([](CKolvaneDlg& window) {
-        ClearBoard(window);
+        ClearBoard(window.m_game.m_board);
         for (int32_t colour = 1; colour <= 7; ++colour)
             window.m_game.m_board[CellIndex(colour, 3)] = colour;
     });
@@ -126,7 +127,7 @@ TEST_F(RendererTest, PictureModeCopiesTheOpaqueTiles)
 {
     portable::Surface photos = LoadSprite(IDB_PHOTOS, 280, 40);
     portable::Surface frame = Draw([](CKolvaneDlg& window) {
-        ClearBoard(window);
+        ClearBoard(window.m_game.m_board);
         for (int32_t colour = 1; colour <= 7; ++colour)
             window.m_game.m_board[CellIndex(colour - 1, 8)] = colour;
         window.m_photoMode = 1;
@@ -191,7 +192,7 @@ TEST_F(RendererTest, SelectionAndHoverFrames)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         portable::Surface frame = Draw([&c](CKolvaneDlg& window) {
-            ClearBoard(window);
+            ClearBoard(window.m_game.m_board);
             window.m_game.m_selected = c.selected;
             window.m_game.m_selX = c.selX;
             window.m_game.m_selY = c.selY;
@@ -216,7 +217,7 @@ TEST_F(RendererTest, ButtonsShowTheirPicturesOnTheBackground)
     portable::Surface replay = LoadSprite(IDB_REPLAY, 60, 60);
     portable::Surface exit = LoadSprite(IDB_EXIT, 60, 60);
     portable::Surface about = LoadSprite(IDB_ABOUT, 105, 32);
-    portable::Surface frame = Draw(ClearBoard);
+    portable::Surface frame = Draw(EmptyBoard);
     EXPECT_EQ(PixelAt(frame, 510, 150), PixelAt(replay, 30, 30));
     EXPECT_EQ(PixelAt(frame, 510, 210), PixelAt(exit, 30, 30));
     EXPECT_EQ(PixelAt(frame, 532, 436), PixelAt(about, 52, 16));
@@ -273,6 +274,85 @@ TEST_F(RendererTest, RecordLineFollowsTheSignOfTheRecordScore)
     EXPECT_EQ(widths[-5], widths[0]);
     EXPECT_GT(widths[1], widths[0]);
     EXPECT_GT(widths[4000], widths[1]);
+}
+
+namespace {
+
+// A frame of the given size with nothing but the record line drawn as it is given, at its
+// place, in the board's colours.
+portable::Surface RecordLineAlone(std::u16string_view line, int32_t width, int32_t height)
+{
+    portable::Surface surface(width, height, kBackground);
+    CDC dc;
+    dc.m_hDC = portable::CreateSurfaceDC(&surface);
+    dc.SetBkColor(kFieldColour);
+    dc.TextOut(kRecordLinePosition.x, kRecordLinePosition.y, line.data(), static_cast<int32_t>(line.size()));
+    portable::DeleteSurfaceDC(dc.m_hDC);
+    dc.m_hDC = nullptr;
+    return surface;
+}
+
+// Whether two frames agree on every pixel of the rows around the record line.
+bool SameRecordRows(const portable::Surface& a, const portable::Surface& b)
+{
+    for (int32_t y = kRecordLinePosition.y - 4; y < kRecordLinePosition.y + 20; ++y) {
+        for (int32_t x = 0; x < a.width; ++x) {
+            if (PixelAt(a, x, y) != PixelAt(b, x, y))
+                return false;
+        }
+    }
+    return true;
+}
+
+int32_t LineWidth(std::u16string_view line)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    return dc.GetTextExtent(line).cx;
+}
+
+} // namespace
+
+TEST_F(RendererTest, RecordLineThatFitsIsDrawnWhole)
+{
+    portable::Surface frame = Draw([](CKolvaneDlg& window) {
+        CopyBounded(window.m_topUser.userName, kNameUnits, u"小明");
+        window.m_topUser.score = 4000;
+    });
+    const std::u16string line = u"笑林匹克记录保存者：小明,分数：4000。党看好你能打破这个记录，加油哦！";
+    EXPECT_TRUE(SameRecordRows(frame, RecordLineAlone(line, frame.width, frame.height)));
+}
+
+// The longest name the dialog takes, with the largest score, is far wider than the window:
+// the name is shortened, as little as will do, and the line still ends with the score and
+// the closing words inside the client area.
+TEST_F(RendererTest, LongRecordNameIsShortenedToKeepTheScoreInTheWindow)
+{
+    const std::u16string name(32, u'名');
+    const std::u16string start = u"笑林匹克记录保存者：";
+    const std::u16string end = u"…,分数：2147483647。党看好你能打破这个记录，加油哦！";
+    int32_t clientWidth = 0;
+    portable::Surface frame;
+    RunWindow([&](CKolvaneDlg& window, headless::WindowDriver& driver) {
+        CopyBounded(window.m_topUser.userName, kNameUnits, name.c_str());
+        window.m_topUser.score = 2147483647;
+        window.DrawBoard();
+        frame = driver.Frame();
+        clientWidth = driver.ClientRect().Width();
+    });
+    ASSERT_GT(LineWidth(start + name + end), clientWidth) << "the whole line must not fit for this test";
+
+    std::optional<size_t> kept;
+    for (size_t units = 0; units <= name.size() && !kept; ++units) {
+        if (SameRecordRows(frame, RecordLineAlone(start + name.substr(0, units) + end, frame.width, frame.height)))
+            kept = units;
+    }
+    ASSERT_TRUE(kept.has_value()) << "the record line is not the name's start, \"…\", the score and the words";
+    EXPECT_GT(*kept, 0U);
+    EXPECT_LE(kRecordLinePosition.x + LineWidth(start + name.substr(0, *kept) + end), clientWidth);
+    EXPECT_GT(kRecordLinePosition.x + LineWidth(start + name.substr(0, *kept + 1) + end), clientWidth)
+        << "one character more would still have fit";
+    EXPECT_EQ(PixelAt(frame, clientWidth - 1, kRecordLinePosition.y), kBackground) << "the band reaches the edge";
 }
 
 TEST_F(RendererTest, LevelLineShowsTheShownLevel)

@@ -19,7 +19,7 @@ protected:
     // ball ends the game, at whatever level the score gives.
     static void PrepareLastTurn(CKolvaneDlg& window, int32_t score)
     {
-        FillWithoutLines(window.m_game);
+        FillWithoutLines(window.m_game.m_board);
         window.m_game.m_board[CellIndex(0, 0)] = 0;
         window.m_game.m_score = 0;
         window.m_game.AddScore(score);
@@ -42,12 +42,6 @@ protected:
         while (driver.RunningTimers() != std::vector<uintptr_t> { TIMER_SETTLE })
             driver.AdvanceTime(kMoveTickMilliseconds);
         return driver.FrameCount();
-    }
-
-    static void ClearBoard(CKolvaneDlg& window)
-    {
-        for (int32_t& cell : window.m_game.m_board)
-            cell = 0;
     }
 };
 
@@ -97,7 +91,7 @@ TEST_F(GameWindowTest, SetUpGivesIconsSizeAndTheHotKey)
         EXPECT_EQ(window.m_dcReady, 0); // nothing drawn yet
         EXPECT_EQ(window.m_hoverX, -1);
         EXPECT_EQ(window.m_shownLevel, 1);
-        EXPECT_EQ(BallCount(window.m_game), 3);
+        EXPECT_EQ(BallCount(window.m_game.m_board), 3);
         driver.Paint();
         EXPECT_EQ(window.m_dcReady, 1);
         EXPECT_EQ(driver.FrameCount(), 1);
@@ -154,14 +148,14 @@ TEST_F(GameWindowTest, AMoveIsPlayedOutByTheTimers)
             EXPECT_EQ(window.m_busy, 1);
         }
         EXPECT_EQ(driver.RunningTimers(), std::vector<uintptr_t> { TIMER_SETTLE });
-        EXPECT_EQ(BallCount(window.m_game), 3);
+        EXPECT_EQ(BallCount(window.m_game.m_board), 3);
 
         driver.AdvanceTime(99);
         EXPECT_EQ(window.m_busy, 1);
-        EXPECT_EQ(BallCount(window.m_game), 3);
+        EXPECT_EQ(BallCount(window.m_game.m_board), 3);
         driver.AdvanceTime(1);
         EXPECT_EQ(window.m_busy, 0);
-        EXPECT_EQ(BallCount(window.m_game), 5);
+        EXPECT_EQ(BallCount(window.m_game.m_board), 5);
         EXPECT_TRUE(driver.RunningTimers().empty());
         EXPECT_EQ(driver.FrameCount(), ++frames);
         EXPECT_EQ(window.m_game.m_selected, 0);
@@ -197,7 +191,7 @@ TEST_F(GameWindowTest, ClicksAreIgnoredDuringTheWalkAndThePause)
 TEST_F(GameWindowTest, RefusedMoveKeepsTheSelectionAndStartsNothing)
 {
     RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
-        ClearBoard(window);
+        ClearBoard(window.m_game.m_board);
         // The ball at (1, 1) is walled in.
         window.m_game.m_board[CellIndex(1, 1)] = 4;
         for (CellPos wall : { CellPos { 1, 0 }, CellPos { 0, 1 }, CellPos { 2, 1 }, CellPos { 1, 2 } })
@@ -233,7 +227,7 @@ TEST_F(GameWindowTest, GameOverDeclinedThenReplayAndExitAskNothing)
         EXPECT_EQ(window.m_game.m_gameOver, 0);
         EXPECT_EQ(window.m_game.m_level, 1);
         EXPECT_EQ(window.m_game.m_score, 0);
-        EXPECT_EQ(BallCount(window.m_game), 3);
+        EXPECT_EQ(BallCount(window.m_game.m_board), 3);
 
         PrepareLastTurn(window, 0);
         ExpectMessageBox(win::IDCANCEL, u"" TEXT_GAME_OVER_RESTART);
@@ -280,7 +274,7 @@ TEST_F(GameWindowTest, RestartQuestionsByLevel)
             EXPECT_EQ(window.m_game.m_level, c.level);
             EXPECT_EQ(window.m_game.m_score, c.newScore);
             EXPECT_EQ(window.m_shownLevel, c.level);
-            EXPECT_EQ(BallCount(window.m_game), 3);
+            EXPECT_EQ(BallCount(window.m_game.m_board), 3);
         });
         const std::vector<ShownBox>& shown = headless::Transcript();
         ASSERT_EQ(shown.size(), c.keepAnswer ? 2U : 1U);
@@ -293,7 +287,7 @@ TEST_F(GameWindowTest, RestartQuestionsByLevel)
 TEST_F(GameWindowTest, LevelUpIsAnnouncedOnce)
 {
     RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
-        ClearBoard(window);
+        ClearBoard(window.m_game.m_board);
         for (int32_t x = 0; x < 4; ++x)
             window.m_game.m_board[CellIndex(x, 3)] = 1;
         window.m_game.m_board[CellIndex(5, 4)] = 1;
@@ -321,7 +315,7 @@ TEST_F(GameWindowTest, LevelUpIsAnnouncedOnce)
 TEST_F(GameWindowTest, MessagesComeAfterTheFrameThatShowsTheTurn)
 {
     RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
-        ClearBoard(window);
+        ClearBoard(window.m_game.m_board);
         for (int32_t x = 0; x < 4; ++x)
             window.m_game.m_board[CellIndex(x, 3)] = 1;
         window.m_game.m_board[CellIndex(5, 4)] = 1;
@@ -478,7 +472,7 @@ TEST_F(GameWindowTest, HotKeyWorksWhileTheAboutBoxIsOpen)
         ExpectDialog(IDD_ABOUTBOX, [](headless::DialogDriver& about) { about.Close(); });
         Click(driver, { 530, 430 });
         EXPECT_EQ(driver.FrameCount(), frames);
-        EXPECT_EQ(BallCount(window.m_game), 3);
+        EXPECT_EQ(BallCount(window.m_game.m_board), 3);
     });
 }
 

@@ -1,5 +1,6 @@
 // Shared helpers for the window tests: a fresh headless desktop, a stopped clock and a
-// private record folder for every test, and readers for the pixels of a frame.
+// private record folder for every test, and readers for the pixels of a frame. Helpers
+// shared with the engine tests live in tests/support.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,12 +14,18 @@
 #include "engine/engine.h"
 #include "res/resource.h"
 #include "res/texts.h"
+#include "tests/support/game_test_support.h"
 #include "ui/kolvane_app.h"
 #include "ui/kolvane_dlg.h"
 #include "ui/layout.h"
 #include "ui/platform/headless/headless.h"
 
 namespace window_test {
+
+using kolvane_test::BallCount;
+using kolvane_test::CallerTrace;
+using kolvane_test::ClearBoard;
+using kolvane_test::FillWithoutLines;
 
 inline uint32_t g_clock = 0;
 inline uint32_t TestClock()
@@ -88,17 +95,5 @@ protected:
 
     std::filesystem::path m_dataHome;
 };
-
-// Neighbouring cells never share a colour in this pattern, so no move on it makes a line.
-inline void FillWithoutLines(CGame& game)
-{
-    for (int32_t i = 0; i < kCellCount; ++i)
-        game.m_board[i] = 1 + (i + i / 10) % 7;
-}
-
-inline int32_t BallCount(const CGame& game)
-{
-    return kCellCount - CountEmptyCells(game.m_board);
-}
 
 } // namespace window_test

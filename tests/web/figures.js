@@ -10,7 +10,7 @@
 // - from navigation to the first frame drawn on the game's canvas, beside the same for an
 //   empty page with one canvas, in turns in one run;
 // - processor time of the page's main thread, and of all Chromium's processes, while the
-//   game sits idle for 10 s.
+//   game sits idle for 10 s, beside the same for the empty page.
 "use strict";
 
 const childProcess = require("child_process");
@@ -181,10 +181,13 @@ async function main() {
                 `canvas ${median(empty).toFixed(0)} ms (min ${Math.min(...empty).toFixed(0)}, ` +
                 `max ${Math.max(...empty).toFixed(0)}), medians of ${args.runs} runs in turns`);
 
-    const idle = await idleProcessorTime(browser, pathToFileURL(args.page).href);
-    console.log(`idle for 10 s: the page's main thread ran tasks for ${(idle.task * 1000).toFixed(1)} ms ` +
-                `(script ${(idle.script * 1000).toFixed(1)} ms); all Chromium processes used ` +
-                `${(idle.processes * 1000).toFixed(0)} ms of processor time`);
+    for (const [what, url] of [["the game", pathToFileURL(args.page).href],
+                               ["an empty page with one canvas", pathToFileURL(emptyPage).href]]) {
+      const idle = await idleProcessorTime(browser, url);
+      console.log(`idle for 10 s, ${what}: its main thread ran tasks for ${(idle.task * 1000).toFixed(1)} ms ` +
+                  `(script ${(idle.script * 1000).toFixed(1)} ms); all Chromium processes used ` +
+                  `${(idle.processes * 1000).toFixed(0)} ms of processor time`);
+    }
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });

@@ -480,7 +480,7 @@ async function scenarioFullGame(args, art, session) {
 
   // The record line shows the new record at once, and again after a reload, which reads
   // it back from the storage.
-  const line = recordLineText(expectedName, finalScore);
+  const line = await recordLineText(game, expectedName, finalScore);
   check(await recordLineMatches(game, recordLine, line), "the record line does not show the new record");
   await game.page.reload();
   await game.waitForGame();
@@ -526,11 +526,21 @@ async function scenarioFullGameUnkept(args, art, session) {
   await game.key("Escape");
   await game.waitForNoDialog();
   // From the next repaint on (the mouse over a cell), the record line shows the new holder,
-  // the name shortened to fit the line: one line's score has two or three digits, which
-  // leaves 30 or 29 units, and both keep "张" and 14 of the pairs.
+  // the name shortened to fit the line; one line's score has two or three digits, and the
+  // line up to the end of the name is the one of either length.
   await game.moveMouse(...cellCentre(3, 3));
-  await poll(async () => recordLineMatches(game, await game.frame(), "笑林匹克记录保存者：张" + "😀".repeat(14), true),
-             2000, "the new record on the record line for the rest of the run");
+  const starts = [];
+  for (const score of [99, 999]) {
+    const line = await recordLineText(game, expectedName, score);
+    starts.push(line.slice(0, line.indexOf(",分数：")));
+  }
+  await poll(async () => {
+    const frame = await game.frame();
+    for (const start of starts) {
+      if (await recordLineMatches(game, frame, start, true)) return true;
+    }
+    return false;
+  }, 2000, `the new record on the record line for the rest of the run (${starts.join(" or ")})`);
   await session.screenshot("record-not-kept");
 
   await game.page.reload();
@@ -543,12 +553,30 @@ async function scenarioFullGameUnkept(args, art, session) {
 // The record line for a holder and a score: a name too long for the line's 64-unit
 // buffer is shortened, never splitting a pair, so that the score and the closing words fit
 // (31 fixed units, the score's digits, the terminating zero).
-function recordLineText(name, score) {
-  let room = 63 - 31 - String(score).length;
-  let shown = name.slice(0, Math.max(room, 0));
-  const last = shown.charCodeAt(shown.length - 1);
-  if (shown.length > 0 && last >= 0xD800 && last <= 0xDBFF) shown = shown.slice(0, -1);
-  return `笑林匹克记录保存者：${shown},分数：${score}。党看好你能打破这个记录，加油哦！`;
+// The record line the game draws for a record: the name cut to the line's buffer of 63
+// UTF-16 units, and when the line is still wider than the window beside it (594 pixels),
+// the longest start of the name, followed by "…", with which it fits. Names are never cut
+// inside a surrogate pair.
+async function recordLineText(game, name, score) {
+  const line = (shown) => `笑林匹克记录保存者：${shown},分数：${score}。党看好你能打破这个记录，加油哦！`;
+  const cut = (text, units) => {
+    let shown = text.slice(0, Math.max(units, 0));
+    const last = shown.charCodeAt(shown.length - 1);
+    if (shown.length > 0 && last >= 0xD800 && last <= 0xDBFF) shown = shown.slice(0, -1);
+    return shown;
+  };
+  const shown = cut(name, 63 - line("").length);
+  const width = (text) => game.page.evaluate((text) => {
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = '14px "KolvaneText", sans-serif';
+    return Math.round(context.measureText(text).width);
+  }, text);
+  if (await width(line(shown)) <= 594) return line(shown);
+  for (let units = shown.length - 1; units > 0; --units) {
+    const start = cut(shown, units);
+    if (start.length === units && await width(line(start + "…")) <= 594) return line(start + "…");
+  }
+  return line("…");
 }
 
 // Whether the record line of a frame shows text (or, with prefix, begins with it): the line
@@ -738,16 +766,17 @@ async function scenarioStorage(args, art, session) {
   const seed = (text) => new Function(`localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(text)});`);
   // The record's group lacks its closing bracket.
   const malformed = `${RECORD_GROUP.slice(0, -1)}\nScores=dword:00000064\n`;
-  for (const [name, beforeLoad, line] of [
+  for (const [name, beforeLoad, lineFor] of [
     ["a stored record", seed(`${RECORD_GROUP}\nusername=expand_sz:小明 Ann\nScores=dword:000004b0\n`),
-     recordLineText("小明 Ann", 1200)],
-    ["a malformed record", seed(malformed), noRecordLine],
-    ["refused storage", refuseStorage, noRecordLine]]) {
+     (game) => recordLineText(game, "小明 Ann", 1200)],
+    ["a malformed record", seed(malformed), async () => noRecordLine],
+    ["refused storage", refuseStorage, async () => noRecordLine]]) {
     const game = await session.open(args.url, { beforeLoad });
     await game.waitForGame();
     await game.moveMouse(...OFF_BOARD);
     const board = await game.stableBoard(art);
     check(countBalls(board) === 3, `${name}: the game starts with ${countBalls(board)} balls`);
+    const line = await lineFor(game);
     check(await recordLineMatches(game, await game.frame(), line), `${name}: the record line does not show ${line}`);
     const [start, target] = farMove(board, 1);
     await game.clickCell(start);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "ui/platform/win_types.h"
 
@@ -14,6 +15,11 @@ class CDialog;
 struct CPoint {
     int32_t x = 0;
     int32_t y = 0;
+};
+
+struct CSize {
+    int32_t cx = 0;
+    int32_t cy = 0;
 };
 
 struct CRect {
@@ -94,6 +100,13 @@ public:
     bool TextOut(int32_t x, int32_t y, const std::u16string& text)
     {
         return TextOut(x, y, text.c_str(), static_cast<int32_t>(text.size()));
+    }
+    // The size of the band that TextOut fills for the text: its width, and the height of
+    // a line in the context's font. Empty text has no width.
+    CSize GetTextExtent(const char16_t* text, int32_t count) const;
+    CSize GetTextExtent(std::u16string_view text) const
+    {
+        return GetTextExtent(text.data(), static_cast<int32_t>(text.size()));
     }
     bool DrawIcon(int32_t x, int32_t y, win::HICON icon);
 

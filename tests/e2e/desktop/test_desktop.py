@@ -85,8 +85,15 @@ def check_play(game, art, scale):
     game.move_mouse(*[((a + b) // 2) * scale for a, b in ((EXIT_AREA[0], EXIT_AREA[2]),
                                                            (EXIT_AREA[1], EXIT_AREA[3]))])
     poll(lambda: game.session.x.cursor() != arrow, 3, what=f"the hand cursor over Exit at scale {scale}")
-    click(game, scale, (ABOUT_AREA[0] + ABOUT_AREA[2]) // 2, (ABOUT_AREA[1] + ABOUT_AREA[3]) // 2)
-    about = game.wait_window("^关于Kolvane$")
+    # The walk's last frame comes before the new balls drop; a click in between is ignored
+    # as during the walk, so the About button is clicked again until its box opens.
+    def about_open():
+        click(game, scale, (ABOUT_AREA[0] + ABOUT_AREA[2]) // 2, (ABOUT_AREA[1] + ABOUT_AREA[3]) // 2)
+        try:
+            return game.wait_window("^关于Kolvane$", 2)
+        except TestFailure:
+            return None
+    about = poll(about_open, 12, 0, "the About box")
     game.key("Escape", window=about)
     game.wait_no_window("^关于Kolvane$")
 

@@ -15,48 +15,21 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import zlib
 from collections import deque
 from pathlib import Path
 
-# The layout of the game window in client pixels.
-BOARD_LEFT, BOARD_TOP, CELL = 40, 60, 40
-BACKGROUND = (0, 51, 204)
-FRAME = (80, 134, 220)
-FIELD = (204, 204, 254)
-GRID = (10, 104, 139)
-EXIT_AREA = (480, 180, 540, 240)
-REPLAY_AREA = (480, 120, 540, 180)
-ABOUT_AREA = (480, 420, 585, 452)
+# The helpers both end-to-end drivers share live one folder up; the scenarios import them
+# from here together with the rest.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from e2e_common import (ABOUT_AREA, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, EXIT_AREA, FIELD,  # noqa: E402,F401
+                        FRAME, GRID, REPLAY_AREA, Bitmap, TestFailure, cell_centre, check, poll)
+
 MAIN_TITLE = "Kolvane(Ulvetta 出品)"
 HOT_KEY = "ctrl+alt+shift+F2"
-
-
-class TestFailure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
-
-
-def poll(predicate, timeout, interval=0.05, what="a condition"):
-    """Calls predicate until it answers something true, and returns that; fails after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = predicate()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise TestFailure(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(interval)
-
-
-def cell_centre(x, y):
-    return BOARD_LEFT + CELL * x + CELL // 2, BOARD_TOP + CELL * y + CELL // 2
 
 
 # --- Pictures -------------------------------------------------------------------------
@@ -96,24 +69,6 @@ class Image:
         Path(path).write_bytes(
             b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 6))
             + chunk(b"IEND", b""))
-
-
-class Bitmap:
-    """An uncompressed .bmp of the game's resources (24 or 32 bits a pixel)."""
-
-    def __init__(self, path):
-        data = Path(path).read_bytes()
-        offset = struct.unpack_from("<I", data, 10)[0]
-        width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
-        self.width, self.height, self.bottom_up = width, abs(height), height > 0
-        self.bytes_per_pixel = bits // 8
-        self.stride = (width * bits + 31) // 32 * 4
-        self.data, self.offset = data, offset
-
-    def rgb(self, x, y):
-        row = self.height - 1 - y if self.bottom_up else y
-        at = self.offset + row * self.stride + x * self.bytes_per_pixel
-        return self.data[at + 2], self.data[at + 1], self.data[at]
 
 
 class Art:

@@ -636,7 +636,9 @@ def scenario_name_field(args, art):
 
         for how in ("Escape", "close"):
             probe = session.start_game(args.probe, "name")
-            dialog = probe.wait_window(NAME_DIALOG_TITLE)
+            # The window manager may still be working off the keyboard remaps of the
+            # typed emoji before it maps a new window; under load that takes seconds.
+            dialog = probe.wait_window(NAME_DIALOG_TITLE, 30)
             if how == "close":
                 probe.close(dialog)
             else:

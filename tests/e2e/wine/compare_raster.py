@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Compares the frames that Windows' GDI (Kolvane.exe under wine64) and our software raster
 (kolvane-snapshot, the headless backend) draw for the same game state, pixel by pixel,
-and reports where they differ: pen lines, sprite masks, text bands and the rest.
+and reports where they differ: pen lines, sprite masks, text bands and the rest. The two
+must agree on every pixel outside the text bands (the fonts differ); any other difference
+fails, with the exit status 1.
 
-Run it in an X server with a window manager and a wine64 prefix, as run-e2e.sh prepares
-them (DISPLAY and WINEPREFIX set):
+Run it in an X server with a window manager and a wine64 prefix, as compare-raster.sh
+prepares them (DISPLAY and WINEPREFIX set):
     compare_raster.py KOLVANE_EXE KOLVANE_SNAPSHOT RESOURCE_DIR OUT_DIR
 """
 
@@ -25,12 +27,15 @@ def read_png(path):
     return width, height, data
 
 
+TEXT_BANDS = ("record text band", "score and level text bands")
+
+
 def region_of(x, y):
     """The part of the window a client pixel belongs to."""
     if 20 <= y < 40 and 30 <= x < 400:
-        return "record text band"
+        return TEXT_BANDS[0]
     if 460 <= x < 624 and (50 <= y < 70 or 90 <= y < 110):
-        return "score and level text bands"
+        return TEXT_BANDS[1]
     if 480 <= x < 540 and 120 <= y < 240:
         return "Replay and Exit buttons"
     if 480 <= x < 585 and 420 <= y < 452:
@@ -98,7 +103,7 @@ def line_profile(game, shot, snapshot_path):
 
 def board_codes(game, shot, resources):
     balls = e2e.Bitmap(os.path.join(resources, "balls.bmp"))
-    codes = {balls.at(20 + 40 * column, 20): column + 1 for column in range(7)}
+    codes = {balls.rgb(20 + 40 * column, 20): column + 1 for column in range(7)}
     board = game.board(shot)
     return [codes.get(board[(x, y)], 0) if board[(x, y)] is not None else 0 for y in range(10) for x in range(10)]
 
@@ -108,45 +113,60 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     game = e2e.Game(program, resources, out_dir)
     game.start()
+    failures = []
+
+    def compare_outside_text(name, ours, timeout=10.0):
+        """Compares GDI's frame with ours; a frame that differs outside the text bands is
+        read again until timeout, since wine may not have drawn the last change yet."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = game.shot()
+            differences = compare(name, shot, game, ours, out_dir)
+            outside = [f"{name}: {count} pixels differ in the {region}"
+                       for region, (count, _) in sorted(differences.items()) if region not in TEXT_BANDS]
+            if not outside or time.monotonic() > deadline:
+                break
+            time.sleep(0.5)
+        game.save(shot, "gdi-" + name.replace(" ", "-"))
+        failures.extend(outside)
+        return shot
+
     try:
         # The pointer away from the window: no hover frame.
         e2e.xdotool("mousemove", "1010", "760")
         time.sleep(0.5)
-        shot = game.shot()
-        game.save(shot, "gdi-plain")
-        codes = board_codes(game, shot, resources)
+        codes = board_codes(game, game.shot(), resources)
         board_file = os.path.join(out_dir, "board.txt")
         with open(board_file, "w") as file:
             file.write(" ".join(str(code) for code in codes) + "\n")
         plain = os.path.join(out_dir, "ours-plain.png")
         subprocess.run([snapshot, plain, "--board", board_file], check=True)
-        compare("plain board", shot, game, plain, out_dir)
+        shot = compare_outside_text("plain board", plain)
         line_profile(game, shot, plain)
 
         # A selected ball, the pointer still on it: selection and hover frame on one cell.
         ball = next(i for i, code in enumerate(codes) if code)
         x, y = ball % 10, ball // 10
-        game.click(*e2e.cell_centre(x, y))
-        time.sleep(0.5)
-        shot = game.shot()
-        game.save(shot, "gdi-selected")
         selected = os.path.join(out_dir, "ours-selected.png")
         subprocess.run([snapshot, selected, "--board", board_file, "--select", f"{x},{y}", "--hover", f"{x},{y}"],
                        check=True)
-        compare("selected ball", shot, game, selected, out_dir)
+        game.click(*e2e.cell_centre(x, y))
+        compare_outside_text("selected ball", selected)
 
         # Picture tiles.
-        e2e.xdotool("key", "ctrl+alt+shift+F2")
-        time.sleep(0.5)
-        shot = game.shot()
-        game.save(shot, "gdi-photos")
         photos = os.path.join(out_dir, "ours-photos.png")
         subprocess.run([snapshot, photos, "--board", board_file, "--select", f"{x},{y}", "--hover", f"{x},{y}",
                         "--photos"], check=True)
-        compare("picture tiles", shot, game, photos, out_dir)
+        e2e.xdotool("key", "ctrl+alt+shift+F2")
+        compare_outside_text("picture tiles", photos)
     finally:
         game.stop()
+    for failure in failures:
+        print("FAILED:", failure)
+    print("FAILED: the raster differs from GDI outside the text bands" if failures
+          else "PASSED: the raster draws as GDI does outside the text bands")
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

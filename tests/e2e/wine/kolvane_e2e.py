@@ -12,13 +12,12 @@ import subprocess
 import sys
 import time
 from collections import deque
+from pathlib import Path
 
-BACKGROUND = (0, 51, 204)
-FRAME = (80, 134, 220)
-FIELD = (204, 204, 254)
-GRID = (10, 104, 139)
-WHITE = (255, 255, 255)
-BLACK = (0, 0, 0)
+# The helpers both end-to-end drivers share live one folder up.
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+from e2e_common import (BACKGROUND, BLACK, FIELD, FRAME, GRID, WHITE, Bitmap, TestFailure,  # noqa: E402,F401
+                        cell_centre, check, poll)
 
 MAIN_TITLE = "^Kolvane\\(Ulvetta"
 MESSAGE_TITLE = "^提示$"
@@ -27,15 +26,6 @@ ABOUT_TITLE = "^关于Kolvane$"
 RECORD_KEY = r"HKLM\Software\Ulvetta\Kolvane\TopUser"
 
 WINE = os.environ.get("WINELOADER", "/usr/lib/wine/wine64")
-
-
-class TestFailure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise TestFailure(message)
 
 
 def run(*args, check_status=True):
@@ -49,18 +39,6 @@ def xdotool(*args):
     return run("xdotool", *args, check_status=False).strip()
 
 
-def wait_until(what, condition, timeout=20.0, interval=0.1):
-    """Polls condition until it answers something true; fails with what after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        answer = condition()
-        if answer:
-            return answer
-        if time.monotonic() > deadline:
-            raise TestFailure(f"timed out waiting for {what}")
-        time.sleep(interval)
-
-
 # Windows of the X server, found by title.
 
 
@@ -70,11 +48,11 @@ def find_windows(title):
 
 
 def wait_for_window(title, timeout=20.0):
-    return wait_until(f"a window titled {title}", lambda: (find_windows(title) or [None])[0], timeout)
+    return poll(lambda: (find_windows(title) or [None])[0], timeout, 0.1, f"a window titled {title}")
 
 
 def wait_for_no_window(title, timeout=10.0):
-    wait_until(f"the window titled {title} to close", lambda: not find_windows(title), timeout)
+    poll(lambda: not find_windows(title), timeout, 0.1, f"the window titled {title} to close")
 
 
 def window_geometry(window):
@@ -143,43 +121,7 @@ class Shot:
                        input=self.data, check=True)
 
 
-# The program's bitmaps, to compare the screen with.
-
-
-class Bitmap:
-    """An uncompressed BMP (16-bit 5-5-5, 24 or 32 bits) as rows of RGB tuples."""
-
-    def __init__(self, path):
-        data = open(path, "rb").read()
-        offset = struct.unpack_from("<I", data, 10)[0]
-        _, self.width, height, _, bits, compression = struct.unpack_from("<IiiHHI", data, 14)
-        check(compression == 0, f"{path}: compressed bitmaps are not read here")
-        self.height = abs(height)
-        stride = (self.width * bits + 31) // 32 * 4
-        self.rows = []
-        for row in range(self.height):
-            start = offset + row * stride
-            pixels = []
-            for x in range(self.width):
-                if bits == 16:
-                    value = struct.unpack_from("<H", data, start + 2 * x)[0]
-                    pixels.append(tuple(((value >> shift) & 31) * 255 // 31 for shift in (10, 5, 0)))
-                else:
-                    at = start + x * (bits // 8)
-                    pixels.append((data[at + 2], data[at + 1], data[at]))
-            self.rows.append(pixels)
-        if height > 0:
-            self.rows.reverse()
-
-    def at(self, x, y):
-        return self.rows[y][x]
-
-
 # The game window.
-
-
-def cell_centre(x, y):
-    return 40 + 40 * x + 20, 60 + 40 * y + 20
 
 
 class Game:
@@ -196,7 +138,7 @@ class Game:
         self.process = subprocess.Popen([WINE, self.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = wait_for_window(MAIN_TITLE, timeout=60)
         # The first frame is drawn once the window shows; wait for the board frame.
-        wait_until("the first frame", lambda: self.shot().pixel(*self.screen(30, 50)) == FRAME)
+        poll(lambda: self.shot().pixel(*self.screen(30, 50)) == FRAME, 20, 0.1, "the first frame")
         return self
 
     def refresh_geometry(self):
@@ -255,7 +197,7 @@ class Game:
         return self.process.poll() is None
 
     def wait_for_exit(self, timeout=15.0):
-        wait_until("the program to end", lambda: not self.running(), timeout)
+        poll(lambda: not self.running(), timeout, 0.1, "the program to end")
         return self.process.returncode
 
     def stop(self):
@@ -287,12 +229,12 @@ def check_sprite_pair(game, shot, left, top, picture, mask, what):
     """Where the mask is black the picture shows; where it is white the background stays."""
     for y in range(mask.height):
         for x in range(mask.width):
-            mask_pixel = mask.at(x, y)
+            mask_pixel = mask.rgb(x, y)
             seen = game.pixel(shot, left + x, top + y)
             if mask_pixel == BLACK:
-                check(seen == picture.at(x, y), f"{what}: pixel ({x}, {y}) shows {seen}, the picture has "
-                      f"{picture.at(x, y)}")
-            elif mask_pixel == WHITE and picture.at(x, y) == WHITE:
+                check(seen == picture.rgb(x, y), f"{what}: pixel ({x}, {y}) shows {seen}, the picture has "
+                      f"{picture.rgb(x, y)}")
+            elif mask_pixel == WHITE and picture.rgb(x, y) == WHITE:
                 check(seen == BACKGROUND, f"{what}: pixel ({x}, {y}) outside the mask shows {seen}")
 
 
@@ -341,7 +283,7 @@ def test_layout(game):
                       Bitmap(os.path.join(resources, "aboutmask.bmp")), "About")
     balls = Bitmap(os.path.join(resources, "balls.bmp"))
     ball_mask = Bitmap(os.path.join(resources, "ballmask.bmp"))
-    ball_colours = {balls.at(20 + 40 * column, 20): column for column in range(7)}
+    ball_colours = {balls.rgb(20 + 40 * column, 20): column for column in range(7)}
     for cell, colour in board.items():
         if colour is None:
             continue
@@ -350,9 +292,9 @@ def test_layout(game):
         left, top = 40 + 40 * cell[0], 60 + 40 * cell[1]
         for y in range(4, 36):
             for x in range(4, 36):
-                if ball_mask.at(x, y) == BLACK:
+                if ball_mask.rgb(x, y) == BLACK:
                     seen = game.pixel(shot, left + x, top + y)
-                    check(seen == balls.at(40 * column + x, y), f"ball in cell {cell} at ({x}, {y}): {seen}")
+                    check(seen == balls.rgb(40 * column + x, y), f"ball in cell {cell} at ({x}, {y}): {seen}")
     check_text_band(game, shot, 30, 20, "record line")
     check_text_band(game, shot, 460, 50, "score line")
     check_text_band(game, shot, 460, 90, "level line")
@@ -384,9 +326,9 @@ def test_move(game):
     left, top = 40 + 40 * source[0], 60 + 40 * source[1]
     select = Bitmap(os.path.join(game.resources, "select.bmp"))
     # The frame's red mark at the top left corner of the cell, laid over the field with SRCAND.
-    mark = select.at(4, 1)
+    mark = select.rgb(4, 1)
     expected = tuple(a & b for a, b in zip(mark, FIELD))
-    wait_until("the selection frame", lambda: game.pixel(game.shot(), left + 4, top + 1) == expected, timeout=5)
+    poll(lambda: game.pixel(game.shot(), left + 4, top + 1) == expected, 5, 0.1, "the selection frame")
     game.save(game.shot(), "selected")
     game.click(*cell_centre(*target))
     # The ball walks: somewhere on the way it stands on neither end.
@@ -431,7 +373,7 @@ def tile_cells(game, shot, photos, board):
             continue
         left, top = 40 + 40 * cell[0], 60 + 40 * cell[1]
         matches = [column for column in range(7)
-                   if all(game.pixel(shot, left + x, top + y) == photos.at(40 * column + x, y)
+                   if all(game.pixel(shot, left + x, top + y) == photos.rgb(40 * column + x, y)
                           for x, y in ((10, 10), (20, 20), (30, 12), (12, 30)))]
         shown += 1 if matches else 0
     return shown
@@ -444,10 +386,10 @@ def test_hot_key(game):
     photos = Bitmap(os.path.join(game.resources, "photos.bmp"))
     check(tile_cells(game, game.shot(), photos, board) == 0, "balls, not tiles, at the start")
     xdotool("key", "ctrl+alt+shift+F2")
-    wait_until("the picture tiles", lambda: tile_cells(game, game.shot(), photos, board) == 3, timeout=5)
+    poll(lambda: tile_cells(game, game.shot(), photos, board) == 3, 5, 0.1, "the picture tiles")
     game.save(game.shot(), "tiles")
     xdotool("key", "ctrl+alt+shift+F2")
-    wait_until("the balls again", lambda: tile_cells(game, game.shot(), photos, board) == 0, timeout=5)
+    poll(lambda: tile_cells(game, game.shot(), photos, board) == 0, 5, 0.1, "the balls again")
 
     # The About box runs its own loop, owned by the game window; the hot key still reaches
     # the game window behind it. Cells the box hides cannot show it, so any tile counts.
@@ -456,7 +398,7 @@ def test_hot_key(game):
     time.sleep(0.3)
     game.save(Shot(), "about")
     xdotool("key", "ctrl+alt+shift+F2")
-    wait_until("tiles behind the About box", lambda: tile_cells(game, game.shot(), photos, board) > 0, timeout=5)
+    poll(lambda: tile_cells(game, game.shot(), photos, board) > 0, 5, 0.1, "tiles behind the About box")
     close_window(about)
     wait_for_no_window(ABOUT_TITLE)
     check(game.running(), "closing the About box keeps the game")
@@ -495,7 +437,11 @@ def test_record(game):
         check(turns < 400, "the game did not end")
         board = game.settled_board()
         move = selectable_move(board)
-        check(move is not None, "no move left on a board that did not end the game")
+        if move is None:
+            # The last turn filled the board after its walk was seen: the game has ended and
+            # the name dialog is on its way.
+            name_dialog = wait_for_window(NAME_TITLE)
+            break
         source, target, _ = move
         game.click(*cell_centre(*source))
         time.sleep(0.1)
@@ -540,7 +486,7 @@ def test_record(game):
     wait_for_no_window(MESSAGE_TITLE)
     game.save(game.shot(), "game_over")
     game.click(510, 150)
-    wait_until("a new board", lambda: ball_count(game.board(game.shot())) == 3, timeout=5)
+    poll(lambda: ball_count(game.board(game.shot())) == 3, 5, 0.1, "a new board")
     check(not find_windows(MESSAGE_TITLE), "Replay after the end asks nothing")
     game.save(game.shot(), "replayed")
     game.key(game.window, "Escape")

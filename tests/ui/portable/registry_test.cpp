@@ -1,16 +1,23 @@
-// The registry calls on the key file: Windows' results, the file's exact format, atomic
-// replacement, and damaged or unwritable files that never crash and read as absent.
+// The registry calls on the key file: Windows' results, the file's exact format, changes
+// written together at the close, and damaged or unwritable files that never crash, read
+// as absent and are never lost.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <source_location>
 #include <string>
 #include <vector>
 
+#include "tests/support/caller_trace.h"
+#include "tests/ui/portable/memory_registry_store.h"
+#include "ui/platform/portable/registry_store.h"
 #include "tests/ui/portable/test_support.h"
 
 namespace {
@@ -20,15 +27,16 @@ using namespace win;
 constexpr const char16_t* kTopUser = u"Software\\Ulvetta\\Kolvane\\TopUser";
 constexpr const char* kTopUserGroup = "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser]";
 
-// A key handle closed at the end of its scope.
+// A key handle closed at the end of its scope, or earlier by Close.
 struct Key {
     HKEY handle = nullptr;
-    ~Key()
+    LONG Close()
     {
-        if (handle != nullptr) {
-            EXPECT_EQ(RegCloseKey(handle), ERROR_SUCCESS);
-        }
+        const LONG result = handle != nullptr ? RegCloseKey(handle) : ERROR_SUCCESS;
+        handle = nullptr;
+        return result;
     }
+    ~Key() { EXPECT_EQ(Close(), ERROR_SUCCESS); }
 };
 
 // The record as the game reads it: a 64-unit name and a score, each queried straight into
@@ -52,10 +60,23 @@ protected:
         file << text;
     }
 
-    std::string ReadFile() const
+    std::string ReadFile() const { return ReadWhole(FilePath()); }
+
+    static std::string ReadWhole(const std::filesystem::path& path)
     {
-        std::ifstream file(FilePath(), std::ios::binary);
+        std::ifstream file(path, std::ios::binary);
         return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+    }
+
+    // The names in the folder beside registry.ini, but for the file itself.
+    std::vector<std::string> OthersInFolder() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(FilePath().parent_path()))
+            if (entry.path().filename() != "registry.ini")
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     static LONG CreateTopUser(Key* key, DWORD* disposition = nullptr)
@@ -77,8 +98,10 @@ protected:
     }
 
     // Writes the record as the game does.
-    void WriteRecord(const std::u16string& name, int32_t score)
+    void WriteRecord(
+        const std::u16string& name, int32_t score, std::source_location caller = std::source_location::current())
     {
+        kolvane_test::CallerTrace trace(caller);
         Key key;
         ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
         ASSERT_EQ(SetName(key.handle, u"username", name), ERROR_SUCCESS);
@@ -132,6 +155,9 @@ TEST_F(RegistryTest, CreatingAKeyMakesTheFolderAndFile)
     DWORD disposition = 0;
     ASSERT_EQ(CreateTopUser(&key, &disposition), ERROR_SUCCESS);
     EXPECT_EQ(disposition, 1u) << "REG_CREATED_NEW_KEY";
+    EXPECT_TRUE(std::filesystem::is_directory(FilePath().parent_path())) << "made at the first change";
+    EXPECT_FALSE(std::filesystem::exists(FilePath())) << "written when the key is closed";
+    ASSERT_EQ(key.Close(), ERROR_SUCCESS);
     EXPECT_EQ(ReadFile(), std::string(kTopUserGroup) + "\n");
     struct stat folder { };
     ASSERT_EQ(stat(FilePath().parent_path().c_str(), &folder), 0);
@@ -186,13 +212,15 @@ TEST_F(RegistryTest, ValuesRoundTripWithTheirTypes)
         { REG_DWORD, { 0x78, 0x56, 0x34, 0x12 }, "value=dword:12345678" },
         { REG_DWORD, { 0, 0, 0, 0 }, "value=dword:00000000" },
     };
-    Key key;
-    ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
     for (const RoundTripCase& entry : cases) {
+        Key key;
+        ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
         ASSERT_EQ(RegSetValueEx(
                       key.handle, u"value", 0, entry.type, entry.data.data(), static_cast<DWORD>(entry.data.size())),
             ERROR_SUCCESS)
             << entry.line;
+        ASSERT_EQ(key.Close(), ERROR_SUCCESS);
+        ASSERT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, kTopUser, 0, KEY_READ, &key.handle), ERROR_SUCCESS);
         EXPECT_NE(ReadFile().find(std::string("\n") + entry.line + "\n"), std::string::npos) << entry.line << " in\n"
                                                                                              << ReadFile();
         DWORD type = REG_NONE;
@@ -252,7 +280,9 @@ TEST_F(RegistryTest, ValueNamesMatchWithoutRegardToCase)
     ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
     ASSERT_EQ(SetNumber(key.handle, u"Scores", 7), ERROR_SUCCESS);
     ASSERT_EQ(SetNumber(key.handle, u"SCORES", 8), ERROR_SUCCESS);
+    ASSERT_EQ(key.Close(), ERROR_SUCCESS);
     EXPECT_EQ(ReadFile(), std::string(kTopUserGroup) + "\nScores=dword:00000008\n") << "the first spelling stays";
+    ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
     int32_t score = 0;
     DWORD size = sizeof score;
     EXPECT_EQ(RegQueryValueEx(key.handle, u"scores", nullptr, nullptr, &score, &size), ERROR_SUCCESS);
@@ -284,6 +314,11 @@ TEST_F(RegistryTest, AWriteKeepsEverythingElseInTheFile)
         EXPECT_NE(after.find(kept), std::string::npos) << kept << " in\n" << after;
     EXPECT_EQ(after.find("00000001"), std::string::npos);
 }
+
+struct TextCase {
+    const char* name;
+    std::string text;
+};
 
 struct DamagedCase {
     const char* name;
@@ -352,25 +387,150 @@ TEST_F(RegistryTest, DamagedContentReadsAsAbsent)
     }
 }
 
-TEST_F(RegistryTest, AMalformedFileIsReplacedByTheNextWrite)
+// Whatever cannot be read as a key file reads as no record; the first write keeps it
+// whole beside the new file, which holds the new record alone.
+TEST_F(RegistryTest, AnUnreadableFileIsKeptAsideWholeByTheNextWrite)
 {
-    for (const std::string& content : { Garbage(), std::string(2 << 20, '#') }) {
-        WriteFile(content);
+    const std::string group = std::string(kTopUserGroup) + "\n";
+    const TextCase cases[] = {
+        { "a stray character", group + "username=expand_sz:Ann\nScores=dword:000001f4\nx\n" },
+        { "a value before the group", "Scores=dword:00000005\n" + group },
+        { "a group not closed", "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser\nScores=dword:00000005\n" },
+        { "two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + group + "Scores=dword:00000005\n" },
+        { "a byte-order mark in UTF-16", std::string("\xFF\xFE[\0H\0]\0\n\0", 10) },
+        { "a zero byte", group + "Scores=dword:00000005\n" + std::string(1, '\0') },
+        { "garbage", Garbage() },
+        { "over 1 MiB", group + "Scores=dword:00000005\n#" + std::string(1 << 20, 'x') + "\n" },
+    };
+    for (const TextCase& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(FilePath().parent_path());
+        WriteFile(entry.text);
+        EXPECT_EQ(ReadRecord().openResult, ERROR_FILE_NOT_FOUND);
         WriteRecord(u"小明", 42);
-        const Record record = ReadRecord();
-        EXPECT_EQ(std::u16string(record.userName), u"小明");
-        EXPECT_EQ(record.score, 42);
+        EXPECT_EQ(ReadFile(), std::string(kTopUserGroup) + "\nusername=expand_sz:小明\nScores=dword:0000002a\n");
+        const std::vector<std::string> others = OthersInFolder();
+        ASSERT_EQ(others.size(), 1U);
+        EXPECT_TRUE(others[0].starts_with("registry.ini.unreadable-")) << others[0];
+        EXPECT_EQ(ReadWhole(FilePath().parent_path() / others[0]), entry.text) << "kept whole";
+        // The new file is readable: the next write keeps nothing more aside.
+        WriteRecord(u"小红", 43);
+        EXPECT_EQ(OthersInFolder(), others);
+        EXPECT_EQ(ReadRecord().score, 43);
     }
 }
 
-TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverReplaced)
+// A readable file whose record could not be read (a value mistyped, or of the other
+// kind) may hold the only copy of that record: the write that replaces such a value keeps
+// the file aside whole first. Values that read well are simply replaced.
+TEST_F(RegistryTest, AValueThatCouldNotBeReadIsKeptAsideWhenReplaced)
 {
-    std::filesystem::create_directories(FilePath()); // a folder where the file should be
-    EXPECT_EQ(ReadRecord().openResult, ERROR_FILE_NOT_FOUND);
+    const std::string group = std::string(kTopUserGroup) + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        { "a score as text", group + "Scores=sz:5000\n", true },
+        { "a score with a slip", group + "Scores=dword:00001388x\n", true },
+        { "a score of an unknown type", group + "Scores=qword:0000000000001388\n", true },
+        { "a name as a number", group + "username=dword:00000001\n", true },
+        { "a name that is not UTF-8", group + "username=sz:\xC3\x28\n", true },
+        { "a plain string name", group + "username=sz:Ann\nScores=dword:00000005\n", false },
+        { "a good record", group + "username=expand_sz:Ann\nScores=dword:00000005\n", false },
+        { "a mistyped value elsewhere", group + "Other=dword:x\n", false },
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        std::filesystem::remove_all(FilePath().parent_path());
+        WriteFile(entry.text);
+        WriteRecord(u"小明", 42);
+        EXPECT_EQ(ReadRecord().score, 42);
+        const std::vector<std::string> others = OthersInFolder();
+        ASSERT_EQ(others.size(), entry.keptAside ? 1U : 0U);
+        if (entry.keptAside) {
+            EXPECT_EQ(ReadWhole(FilePath().parent_path() / others[0]), entry.text);
+        }
+        // The next write replaces values that read well: nothing more is kept.
+        WriteRecord(u"小红", 43);
+        EXPECT_EQ(OthersInFolder(), others);
+    }
+}
+
+TEST_F(RegistryTest, AByteOrderMarkIsReadAndKept)
+{
+    WriteFile("\xEF\xBB\xBF# saved by an editor\r\n" + std::string(kTopUserGroup)
+        + "\r\nusername=expand_sz:Ann\r\nScores=dword:000001f4\r\n");
+    Record record = ReadRecord();
+    EXPECT_EQ(std::u16string(record.userName), u"Ann");
+    EXPECT_EQ(record.score, 500);
+    WriteRecord(u"小明", 600);
+    EXPECT_EQ(ReadFile(),
+        "\xEF\xBB\xBF# saved by an editor\r\n" + std::string(kTopUserGroup)
+            + "\r\nusername=expand_sz:小明\r\nScores=dword:00000258\r\n");
+    EXPECT_TRUE(OthersInFolder().empty());
+}
+
+// The values of one key are written together when it is closed, so that a record is never
+// stored half; this process reads its own changes at once.
+TEST_F(RegistryTest, ChangesAreWrittenTogetherWhenTheKeyIsClosed)
+{
+    WriteRecord(u"小明", 42);
+    const std::string before = ReadFile();
     Key key;
-    EXPECT_EQ(CreateTopUser(&key), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(key.handle, nullptr);
-    EXPECT_TRUE(std::filesystem::is_directory(FilePath()));
+    ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
+    ASSERT_EQ(SetName(key.handle, u"username", u"小红"), ERROR_SUCCESS);
+    ASSERT_EQ(SetNumber(key.handle, u"Scores", 43), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(), before);
+    Record record = ReadRecord();
+    EXPECT_EQ(std::u16string(record.userName), u"小红");
+    EXPECT_EQ(record.score, 43);
+    ASSERT_EQ(key.Close(), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(), std::string(kTopUserGroup) + "\nusername=expand_sz:小红\nScores=dword:0000002b\n");
+
+    // A change through the root key, which is never closed, is written at once.
+    ASSERT_EQ(SetNumber(HKEY_LOCAL_MACHINE, u"Direct", 1), ERROR_SUCCESS);
+    EXPECT_NE(ReadFile().find("[HKEY_LOCAL_MACHINE]\nDirect=dword:00000001\n"), std::string::npos) << ReadFile();
+}
+
+TEST_F(RegistryTest, AWriteThatFailsKeepsWhatWasStored)
+{
+    portable_test::MemoryRegistryStore store;
+    portable_test::InstalledStore installed(store);
+    WriteRecord(u"小明", 42);
+    const std::optional<std::string> before = store.text;
+
+    store.failReplaces = true;
+    Key key;
+    ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
+    ASSERT_EQ(SetNumber(key.handle, u"Scores", 99), ERROR_SUCCESS);
+    EXPECT_EQ(key.Close(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(store.text, before);
+    EXPECT_EQ(ReadRecord().score, 42) << "the failed change is not read either";
+
+    // A store that cannot be written at all refuses the change at once.
+    store.writable = false;
+    EXPECT_EQ(SetNumber(HKEY_LOCAL_MACHINE, u"Scores", 99), ERROR_ACCESS_DENIED);
+    Key other;
+    EXPECT_EQ(RegCreateKeyEx(
+                  HKEY_LOCAL_MACHINE, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other.handle, nullptr),
+        ERROR_ACCESS_DENIED);
+    EXPECT_EQ(store.text, before);
+}
+
+TEST_F(RegistryTest, AFileThatWouldGrowPastTheLimitIsNotWritten)
+{
+    const std::string before = std::string(kTopUserGroup) + "\n# "
+        + std::string(portable::kMaximumRegistryText - std::strlen(kTopUserGroup) - 4, 'x') + "\n";
+    ASSERT_EQ(before.size(), portable::kMaximumRegistryText);
+    WriteFile(before);
+    Key key;
+    ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
+    ASSERT_EQ(SetNumber(key.handle, u"Scores", 1), ERROR_SUCCESS);
+    EXPECT_EQ(key.Close(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadFile(), before);
+    EXPECT_TRUE(OthersInFolder().empty());
 }
 
 TEST_F(RegistryTest, AFolderThatCannotBeMadeDeniesTheWrite)
@@ -380,6 +540,7 @@ TEST_F(RegistryTest, AFolderThatCannotBeMadeDeniesTheWrite)
     Key key;
     EXPECT_EQ(CreateTopUser(&key), ERROR_ACCESS_DENIED);
     EXPECT_EQ(key.handle, nullptr);
+    EXPECT_EQ(ReadWhole(m_dataHome / "kolvane"), "in the way");
 }
 
 TEST_F(RegistryTest, AReadOnlyFolderDeniesTheWriteAndKeepsTheRecord)
@@ -444,6 +605,7 @@ TEST_F(RegistryTest, HandlesAndAccessRightsAreChecked)
 
 TEST_F(RegistryTest, WritesThatTheFileCannotHoldAreRefused)
 {
+    WriteRecord(u"小明", 42);
     Key key;
     ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
     const std::string before = ReadFile();
@@ -458,6 +620,9 @@ TEST_F(RegistryTest, WritesThatTheFileCannotHoldAreRefused)
     EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\[x]", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                   &bracketed.handle, nullptr),
         ERROR_INVALID_PARAMETER);
+    // A value named Encoding in the file's first group would make the file unreadable.
+    EXPECT_EQ(SetNumber(key.handle, u"Encoding", 1), ERROR_INVALID_PARAMETER);
+    ASSERT_EQ(key.Close(), ERROR_SUCCESS);
     EXPECT_EQ(ReadFile(), before);
 }
 
@@ -467,6 +632,7 @@ TEST_F(RegistryTest, UnpairedSurrogatesAreStoredAsReplacementCharacters)
     ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
     const char16_t text[] = { u'a', char16_t(0xD800), u'b', 0 };
     ASSERT_EQ(RegSetValueEx(key.handle, u"username", 0, REG_SZ, text, sizeof text), ERROR_SUCCESS);
+    ASSERT_EQ(key.Close(), ERROR_SUCCESS);
     EXPECT_NE(ReadFile().find("username=sz:a\xEF\xBF\xBD"
                               "b\n"),
         std::string::npos);

@@ -1,10 +1,10 @@
 // UTF-16 ↔ UTF-8 at the backend edge: exact for valid text, U+FFFD for what cannot be
-// decoded, never a failure.
+// decoded, never a failure; and cuts of UTF-16 text that keep surrogate pairs whole.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "ui/platform/portable/portable.h"
+#include "ui/platform/portable/utf.h"
 
 namespace {
 
@@ -57,6 +57,24 @@ TEST(Utf, InvalidBytesBecomeReplacementCharacters)
     };
     for (const InvalidCase& entry : cases)
         EXPECT_EQ(portable::FromUtf8(entry.bytes), entry.expected) << entry.name;
+}
+
+TEST(Utf, FittingUnitsNeverSplitsAPair)
+{
+    const std::u16string text = u"ab\U0001F600c";
+    struct Case {
+        size_t budget;
+        size_t expected;
+    };
+    // The pair takes units 2 and 3: a cut after unit 3 would keep only its first half.
+    const Case cases[] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 2 }, { 4, 4 }, { 5, 5 }, { 99, 5 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(portable::FittingUnits(text, c.budget), c.expected) << "budget " << c.budget;
+    // An unpaired second half is cut like any unit, and a text that fits is kept whole.
+    const std::u16string stray { u'a', char16_t(0xDC00), u'b' };
+    EXPECT_EQ(portable::FittingUnits(stray, 2), 2U);
+    const std::u16string lone { u'a', char16_t(0xD800) };
+    EXPECT_EQ(portable::FittingUnits(lone, 2), 2U);
 }
 
 } // namespace

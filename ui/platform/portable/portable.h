@@ -1,7 +1,7 @@
 // What the GTK and headless backends share: pixel surfaces with device contexts on them,
-// the resources embedded in the program, UTF-16 text conversion and the registry file.
-// The contract's CDC, CBitmap, CPen, registry calls and icon loading are defined here once
-// for both backends.
+// the resources embedded in the program and UTF-16 text conversion. The contract's CDC,
+// CBitmap, CPen and icon loading are defined here once for both backends; the registry
+// calls are in kolvane_registry (registry_store.h).
 #pragma once
 
 #include <cstdint>
@@ -93,9 +93,5 @@ const IconImage* IconImageOf(win::HICON icon);
 // no resource with that id.
 enum class ResourceKind { Bitmap, Icon };
 std::span<const uint8_t> FindEmbeddedResource(ResourceKind kind, uint32_t id);
-
-// The registry file: registry.ini in the kolvane folder of $XDG_DATA_HOME
-// (~/.local/share when unset or empty).
-std::string RegistryFilePath();
 
 } // namespace portable

@@ -1,32 +1,82 @@
-// The contract's registry calls on the registry file (registry_file.cpp gives the
-// format), with the results Windows gives: missing keys and values are
-// ERROR_FILE_NOT_FOUND, a buffer too small is ERROR_MORE_DATA with nothing copied, a file
-// that cannot be written is ERROR_ACCESS_DENIED.
+// The contract's registry calls on a key file, with the results Windows gives: missing
+// keys and values are ERROR_FILE_NOT_FOUND, a buffer too small is ERROR_MORE_DATA with
+// nothing copied, a registry that cannot be written is ERROR_ACCESS_DENIED.
 //
-// Stored data, as RegQueryValueEx hands it out: REG_SZ and REG_EXPAND_SZ are the UTF-16LE
-// text with its terminating zero unit; REG_DWORD is four bytes, little-endian.
-// RegSetValueEx stores a text up to its first zero unit (a fixed-size field passes its
-// whole buffer; what follows the zero means nothing), turning unpaired surrogates into
-// U+FFFD; other value types than these three are refused with ERROR_INVALID_PARAMETER, as
-// are value names the file cannot hold (empty, with = [ ] or control characters, leading
-// or trailing blanks, or a leading #).
-#include <cstdio>
+// Format. The registry is one key file (key_file.cpp gives the syntax) in the platform's
+// store (registry_store.h; on Linux $XDG_DATA_HOME/kolvane/registry.ini): one group per
+// registry key, named by its full path from the root, and one line per value, written
+// name=type:data (registry_value.cpp gives the types):
+//
+//     [HKEY_LOCAL_MACHINE\Software\Ulvetta\Kolvane\TopUser]
+//     username=expand_sz:小明
+//     Scores=dword:fffffffb
+//
+// A key exists when its group, or the group of any key below it, is present. Group names
+// match exactly; value names match without regard to case, and a value keeps the
+// spelling it was first written with. RegSetValueEx stores a text up to its first zero
+// unit (a fixed-size field passes its whole buffer; what follows the zero means nothing);
+// other value types than REG_SZ, REG_EXPAND_SZ and REG_DWORD are refused with
+// ERROR_INVALID_PARAMETER, as are names the file cannot hold (empty, with = [ ] or
+// control characters, leading or trailing blanks, or a leading #).
+//
+// Reading never fails loudly: a store that is missing, unreadable, too large or not a key
+// file reads as empty, and a value whose data is malformed, of an unknown type or not
+// valid UTF-8 reads as absent.
+//
+// Writing. The changes made through one open key are written together when that key is
+// closed, in one atomic replace of the whole text, so that a record of several values is
+// never stored half (a process stopped before the close stores none of them). Until
+// then this process reads its own changes. The first change of a batch loads the stored
+// text afresh and asks the store whether it can be written at all; when not, the change
+// is refused with ERROR_ACCESS_DENIED. A change through HKEY_LOCAL_MACHINE itself, which
+// is never closed, is written at once. The written text is the loaded one with the
+// changes in it: everything else the file holds stays as it was, byte for byte. A stored
+// text that could not be read is replaced by the changes alone, but never lost: the store
+// keeps it aside whole first. So is a readable file in which a change replaces a value
+// that could not be read as the value written now (malformed data, or a number where a
+// text is written or the other way round): that value may be the only copy of a record
+// someone mistyped. A text that would grow past the store's limit is not
+// written, and RegCloseKey answers ERROR_ACCESS_DENIED, as it does whenever the write
+// fails; what was stored before is then unchanged.
 #include <optional>
 #include <string>
 #include <unordered_set>
 
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/portable.h"
-#include "ui/platform/portable/registry_file.h"
+#include "ui/platform/portable/key_file.h"
+#include "ui/platform/portable/registry_store.h"
+#include "ui/platform/portable/registry_value.h"
+#include "ui/platform/portable/utf.h"
 
 namespace win {
 
 struct RegistryKeyObject {
     std::string path; // UTF-8, from the root's name
     REGSAM access = 0;
+    bool changed = false; // changes made through this key wait for its close
 };
 
 } // namespace win
+
+namespace portable {
+
+namespace {
+
+RegistryStore* g_installedStore = nullptr;
+
+} // namespace
+
+RegistryStore& CurrentRegistryStore()
+{
+    return g_installedStore != nullptr ? *g_installedStore : DefaultRegistryStore();
+}
+
+void InstallRegistryStore(RegistryStore* store)
+{
+    g_installedStore = store;
+}
+
+} // namespace portable
 
 namespace {
 
@@ -75,68 +125,127 @@ win::HKEY OpenHandle(std::string path, win::REGSAM access)
     return key;
 }
 
-// A stored value as its type and the bytes a query copies out.
-struct StoredValue {
-    win::DWORD type = win::REG_NONE;
-    std::u16string text; // REG_SZ and REG_EXPAND_SZ
-    uint32_t number = 0; // REG_DWORD
-
-    win::DWORD Size() const
-    {
-        return type == win::REG_DWORD ? 4 : static_cast<win::DWORD>((text.size() + 1) * sizeof(char16_t));
-    }
-
-    void CopyTo(void* data) const
-    {
-        auto* bytes = static_cast<uint8_t*>(data);
-        if (type == win::REG_DWORD) {
-            for (int index = 0; index < 4; ++index)
-                bytes[index] = static_cast<uint8_t>(number >> (8 * index));
-            return;
-        }
-        size_t offset = 0;
-        for (const char16_t unit : text) {
-            bytes[offset++] = static_cast<uint8_t>(unit & 0xFF);
-            bytes[offset++] = static_cast<uint8_t>(unit >> 8);
-        }
-        bytes[offset++] = 0;
-        bytes[offset] = 0;
-    }
+// The stored text as a key file; with readable false when something is stored that
+// cannot be read as one.
+struct LoadedFile {
+    portable::KeyFile file;
+    bool readable = true;
 };
 
-std::optional<StoredValue> ParseValue(std::string_view typedData)
+LoadedFile LoadFile()
 {
-    const size_t colon = typedData.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    const std::string_view type = typedData.substr(0, colon);
-    const std::string_view data = typedData.substr(colon + 1);
-    StoredValue value;
-    if (type == "sz" || type == "expand_sz") {
-        value.type = type == "sz" ? win::REG_SZ : win::REG_EXPAND_SZ;
-        value.text = portable::FromUtf8(data);
-        // A stored size must fit a DWORD; the file's size limit keeps far below that.
-        return value;
+    portable::StoredText stored = portable::CurrentRegistryStore().Load();
+    LoadedFile loaded;
+    if (stored.state == portable::StoredText::State::Missing)
+        return loaded;
+    std::optional<portable::KeyFile> parsed;
+    if (stored.state == portable::StoredText::State::Read)
+        parsed = portable::KeyFile::Parse(stored.text);
+    if (parsed)
+        loaded.file = std::move(*parsed);
+    else
+        loaded.readable = false;
+    return loaded;
+}
+
+// Changes not yet written: the text they apply to, and how many open keys wait to
+// write them.
+struct Batch {
+    portable::KeyFile file;
+    bool keepOldAside = false;
+    int changedKeys = 0;
+};
+
+std::optional<Batch>& PendingBatch()
+{
+    static std::optional<Batch> batch;
+    return batch;
+}
+
+// What a query sees: this process's changes, else the stored text read afresh.
+class FileForReading {
+public:
+    FileForReading()
+    {
+        if (!PendingBatch())
+            m_loaded = LoadFile().file;
     }
-    if (type == "dword") {
-        if (data.size() != 8)
-            return std::nullopt;
-        for (const char digit : data) {
-            uint32_t digitValue = 0;
-            if (digit >= '0' && digit <= '9')
-                digitValue = static_cast<uint32_t>(digit - '0');
-            else if (digit >= 'a' && digit <= 'f')
-                digitValue = static_cast<uint32_t>(digit - 'a' + 10);
-            else if (digit >= 'A' && digit <= 'F')
-                digitValue = static_cast<uint32_t>(digit - 'A' + 10);
-            else
-                return std::nullopt;
-            value.number = (value.number << 4) | digitValue;
-        }
-        value.type = win::REG_DWORD;
-        return value;
+    const portable::KeyFile& operator*() const { return m_loaded ? *m_loaded : PendingBatch()->file; }
+    const portable::KeyFile* operator->() const { return &**this; }
+
+private:
+    std::optional<portable::KeyFile> m_loaded;
+};
+
+bool HasKey(const portable::KeyFile& file, const std::string& path)
+{
+    for (const std::string& group : file.GroupNames()) {
+        if (group == path || (group.size() > path.size() && group.starts_with(path) && group[path.size()] == '\\'))
+            return true;
     }
-    return std::nullopt;
+    return false;
+}
+
+// Whether setting name to a value of type would replace a value that the file holds but
+// that could not be read as such: data that does not parse, or a number where a text
+// goes or the other way round (a slip of the hand, or a file from elsewhere).
+bool ReplacesUnreadableValue(
+    const portable::KeyFile& file, const std::string& path, const std::string& name, win::DWORD type)
+{
+    if (!file.HasValue(path, name))
+        return false;
+    const std::optional<std::string> typedData = file.Value(path, name);
+    const std::optional<portable::StoredValue> value = typedData ? portable::ParseValue(*typedData) : std::nullopt;
+    return !value || (value->type == win::REG_DWORD) != (type == win::REG_DWORD);
+}
+
+// The text to change, loaded at the first change of a batch; nothing when the store
+// cannot be written.
+portable::KeyFile* BeginChange()
+{
+    std::optional<Batch>& batch = PendingBatch();
+    if (!batch) {
+        if (!portable::CurrentRegistryStore().Prepare())
+            return nullptr;
+        LoadedFile loaded = LoadFile();
+        batch = Batch { std::move(loaded.file), !loaded.readable, 0 };
+    }
+    return &batch->file;
+}
+
+win::LONG WriteBatch()
+{
+    Batch& batch = *PendingBatch();
+    const std::string text = batch.file.Text();
+    if (text.size() > portable::kMaximumRegistryText
+        || !portable::CurrentRegistryStore().Replace(text, batch.keepOldAside))
+        return win::ERROR_ACCESS_DENIED;
+    // What could not be read is kept aside once; later writes replace the new text.
+    batch.keepOldAside = false;
+    return win::ERROR_SUCCESS;
+}
+
+void EndBatchIfDone()
+{
+    std::optional<Batch>& batch = PendingBatch();
+    if (batch && batch->changedKeys == 0)
+        batch.reset();
+}
+
+// A change has been made through key: it waits for the key's close, or, made through
+// the root, is written at once.
+win::LONG FinishChange(win::HKEY key)
+{
+    if (!IsOpenKey(key)) {
+        const win::LONG result = WriteBatch();
+        EndBatchIfDone();
+        return result;
+    }
+    if (!key->changed) {
+        key->changed = true;
+        ++PendingBatch()->changedKeys;
+    }
+    return win::ERROR_SUCCESS;
 }
 
 } // namespace
@@ -153,7 +262,7 @@ LONG RegOpenKeyEx(HKEY root, const char16_t* subKey, DWORD, REGSAM access, HKEY*
         return ERROR_INVALID_HANDLE;
     std::string path = JoinPath(*parent, subKey);
     // The root always exists; any other key only when the file has it.
-    if (path != kLocalMachine && !portable::RegistryFile::LoadForReading().HasKey(path))
+    if (path != kLocalMachine && !HasKey(*FileForReading(), path))
         return ERROR_FILE_NOT_FOUND;
     *result = OpenHandle(std::move(path), access);
     return ERROR_SUCCESS;
@@ -169,23 +278,21 @@ LONG RegCreateKeyEx(HKEY root, const char16_t* subKey, DWORD, const char16_t*, D
     if (!parent)
         return ERROR_INVALID_HANDLE;
     std::string path = JoinPath(*parent, subKey);
-    if (!portable::IsStorableKeyPath(path))
+    if (path != kLocalMachine && !portable::IsStorableGroupName(path))
         return ERROR_INVALID_PARAMETER;
-    bool created = false;
-    if (path != kLocalMachine) {
-        std::optional<portable::RegistryFile> file = portable::RegistryFile::LoadForWriting();
-        if (!file)
+    const bool created = path != kLocalMachine && !HasKey(*FileForReading(), path);
+    if (created) {
+        portable::KeyFile* file = BeginChange();
+        if (file == nullptr)
             return ERROR_ACCESS_DENIED;
-        if (!file->HasKey(path)) {
-            file->AddKey(path);
-            if (!file->Save())
-                return ERROR_ACCESS_DENIED;
-            created = true;
-        }
+        file->AddGroup(path);
     }
+    HKEY key = OpenHandle(std::move(path), access);
+    if (created)
+        FinishChange(key);
     if (disposition != nullptr)
         *disposition = created ? kCreatedNewKey : kOpenedExistingKey;
-    *result = OpenHandle(std::move(path), access);
+    *result = key;
     return ERROR_SUCCESS;
 }
 
@@ -201,8 +308,8 @@ LONG RegQueryValueEx(HKEY key, const char16_t* valueName, DWORD* reserved, DWORD
     const std::string name = ValueName(valueName);
     if (!portable::IsStorableValueName(name))
         return ERROR_FILE_NOT_FOUND;
-    const std::optional<std::string> typedData = portable::RegistryFile::LoadForReading().Value(*path, name);
-    const std::optional<StoredValue> value = typedData ? ParseValue(*typedData) : std::nullopt;
+    const std::optional<std::string> typedData = FileForReading()->Value(*path, name);
+    const std::optional<portable::StoredValue> value = typedData ? portable::ParseValue(*typedData) : std::nullopt;
     if (!value)
         return ERROR_FILE_NOT_FOUND;
 
@@ -231,37 +338,26 @@ LONG RegSetValueEx(HKEY key, const char16_t* valueName, DWORD, DWORD type, const
     if (IsOpenKey(key) && (key->access & KEY_SET_VALUE) == 0)
         return ERROR_ACCESS_DENIED;
     const std::string name = ValueName(valueName);
-    if (!portable::IsStorableKeyPath(*path) || !portable::IsStorableValueName(name) || (data == nullptr && size > 0))
+    if (!portable::IsStorableGroupName(*path) || !portable::IsStorableValueName(name) || (data == nullptr && size > 0))
+        return ERROR_INVALID_PARAMETER;
+    const std::optional<std::string> typedData
+        = portable::FormatValue(type, static_cast<const uint8_t*>(data), data == nullptr ? 0 : size);
+    if (!typedData)
         return ERROR_INVALID_PARAMETER;
 
-    std::string typedData;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    if (type == REG_SZ || type == REG_EXPAND_SZ) {
-        std::u16string text;
-        for (DWORD offset = 0; offset + 1 < size; offset += 2) {
-            const auto unit = static_cast<char16_t>(bytes[offset] | (bytes[offset + 1] << 8));
-            if (unit == u'\0')
-                break;
-            text.push_back(unit);
-        }
-        typedData = (type == REG_SZ ? "sz:" : "expand_sz:") + portable::ToUtf8(text);
-    } else if (type == REG_DWORD) {
-        if (size != 4)
-            return ERROR_INVALID_PARAMETER;
-        const uint32_t number = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8)
-            | (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-        char digits[9];
-        std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(number));
-        typedData = std::string("dword:") + digits;
-    } else {
+    const bool batchWasOpen = PendingBatch().has_value();
+    portable::KeyFile* file = BeginChange();
+    if (file == nullptr)
+        return ERROR_ACCESS_DENIED;
+    const bool replacesUnreadable = ReplacesUnreadableValue(*file, *path, name, type);
+    if (!file->SetValue(*path, name, *typedData)) {
+        if (!batchWasOpen)
+            EndBatchIfDone();
         return ERROR_INVALID_PARAMETER;
     }
-
-    std::optional<portable::RegistryFile> file = portable::RegistryFile::LoadForWriting();
-    if (!file)
-        return ERROR_ACCESS_DENIED;
-    file->SetValue(*path, name, typedData);
-    return file->Save() ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    if (replacesUnreadable)
+        PendingBatch()->keepOldAside = true;
+    return FinishChange(key);
 }
 
 LONG RegCloseKey(HKEY key)
@@ -270,9 +366,15 @@ LONG RegCloseKey(HKEY key)
         return ERROR_SUCCESS;
     if (!IsOpenKey(key))
         return ERROR_INVALID_HANDLE;
+    LONG result = ERROR_SUCCESS;
+    if (key->changed) {
+        result = WriteBatch();
+        --PendingBatch()->changedKeys;
+        EndBatchIfDone();
+    }
     OpenKeys().erase(key);
     delete key;
-    return ERROR_SUCCESS;
+    return result;
 }
 
 } // namespace win

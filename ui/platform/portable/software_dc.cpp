@@ -205,6 +205,16 @@ bool CDC::TextOut(int32_t x, int32_t y, const char16_t* text, int32_t count)
     return true;
 }
 
+// The font is the same in every context, so no surface is needed to measure.
+CSize CDC::GetTextExtent(const char16_t* text, int32_t count) const
+{
+    if (m_hDC == nullptr || count < 0 || (text == nullptr && count > 0))
+        return {};
+    const portable::TextExtent extent
+        = portable::MeasureTextLine(std::u16string_view(text, static_cast<size_t>(count)));
+    return { extent.width, extent.height };
+}
+
 bool CDC::DrawIcon(int32_t x, int32_t y, win::HICON icon)
 {
     if (m_hDC == nullptr || portable::IconImageOf(icon) == nullptr)

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace portable {
 
@@ -71,11 +72,15 @@ public:
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    // Lays the text out and answers its band: the advance width by the line height.
+    // Lays the text out and answers its band: the advance width by the line height. A
+    // line measured before it is drawn (the record line) is laid out once, not twice.
     PangoRectangle Layout(std::u16string_view text)
     {
-        const std::string utf8 = ToUtf8(text);
-        pango_layout_set_text(m_layout, utf8.data(), static_cast<int>(utf8.size()));
+        std::string utf8 = ToUtf8(text);
+        if (utf8 != m_text) {
+            pango_layout_set_text(m_layout, utf8.data(), static_cast<int>(utf8.size()));
+            m_text = std::move(utf8);
+        }
         PangoRectangle logical {};
         pango_layout_get_pixel_extents(m_layout, nullptr, &logical);
         return logical;
@@ -94,6 +99,7 @@ private:
     PangoFontMap* m_fontMap;
     PangoContext* m_context;
     PangoLayout* m_layout = nullptr;
+    std::string m_text; // what m_layout holds
 };
 
 TextRenderer& Renderer()

@@ -146,6 +146,15 @@ bool CDC::TextOut(int32_t x, int32_t y, const char16_t* text, int32_t count)
     return TextOutW(win32::ToNative(m_hDC), x, y, win32::Wide(text), count) != FALSE;
 }
 
+CSize CDC::GetTextExtent(const char16_t* text, int32_t count) const
+{
+    SIZE size {};
+    if (m_hDC == nullptr || count < 0 || (text == nullptr && count > 0))
+        return {};
+    GetTextExtentPoint32W(win32::ToNative(m_hDC), win32::Wide(text), count, &size);
+    return { size.cx, size.cy };
+}
+
 bool CDC::DrawIcon(int32_t x, int32_t y, win::HICON icon)
 {
     return ::DrawIcon(win32::ToNative(m_hDC), x, y, win32::ToNative(icon)) != FALSE;

@@ -1,0 +1,60 @@
+// Where the registry's key-file text is kept: an interface with one implementation per
+// platform (a file in the data folder on Linux), so that the registry calls and the
+// key-file parser stay the same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace portable {
+
+// No record comes near this; a larger text is never read whole.
+inline constexpr size_t kMaximumRegistryText = 1 << 20;
+
+struct StoredText {
+    enum class State {
+        Missing, // nothing is stored yet
+        Read, // text holds what is stored
+        Unreadable, // something is stored but cannot be read (text is empty)
+        TooLarge, // what is stored is over kMaximumRegistryText (text is empty)
+    };
+    State state = State::Missing;
+    std::string text;
+};
+
+class RegistryStore {
+public:
+    virtual ~RegistryStore() = default;
+
+    // What is stored now; never more than kMaximumRegistryText is read.
+    virtual StoredText Load() = 0;
+
+    // Whether a Replace can be tried at all (on Linux: the folder exists, or has been
+    // made, and may be written); false says the registry cannot be changed.
+    virtual bool Prepare() = 0;
+
+    // Replaces the stored text with text, all at once: a reader, or a process stopped at
+    // any moment, sees the old text or the new one, never a mix or nothing. With
+    // keepOldAside, what is stored now is first kept whole under a name of its own that
+    // says it could not be read, in whole or in part (on Linux
+    // registry.ini.unreadable-YYYYMMDD-HHMMSS beside the file), so that the replace loses
+    // nothing. False when the text could not be stored; what was stored is then still
+    // there.
+    virtual bool Replace(std::string_view text, bool keepOldAside) = 0;
+};
+
+// The store of this platform, defined by its store source (posix_registry_store.cpp on
+// Linux).
+RegistryStore& DefaultRegistryStore();
+
+// Linux: the file that the default store keeps, registry.ini in the kolvane folder of
+// $XDG_DATA_HOME (~/.local/share when that is unset, empty or not an absolute path).
+std::string RegistryFilePath();
+
+// The store that the registry calls use: the default one, unless a test or fuzzer has
+// installed another (nullptr goes back to the default). The store must outlive its use.
+RegistryStore& CurrentRegistryStore();
+void InstallRegistryStore(RegistryStore* store);
+
+} // namespace portable
