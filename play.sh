@@ -2,8 +2,25 @@
 # Sets up, builds and starts the game: installs what is missing from Debian's archive,
 # builds the Linux program (the `linux` preset) and starts build/linux/kolvane. Without a
 # display it says so at once, before anything is installed or built.
+#
+# ./play.sh --web builds the game for a browser instead (the `web` preset) and prints the
+# path of the page, build/web/kolvane.html, which runs when opened from disk.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+if [[ $# -gt 0 ]]; then
+  if [[ $# -ne 1 || "$1" != "--web" ]]; then
+    echo "usage: ./play.sh [--web]" >&2
+    exit 2
+  fi
+  tools/install-deps.sh
+  cmake --preset web >&2
+  cmake --build --preset web -j "$(nproc)" --target kolvane >&2
+  page="$PWD/build/web/kolvane.html"
+  echo "play.sh: open this page in a browser (it needs no network):" >&2
+  echo "$page"
+  exit 0
+fi
 
 no_display() {
   echo "play.sh: $1: the game needs a graphical desktop (X11 or Wayland)." >&2

@@ -3,8 +3,9 @@
 # tests again under the address and undefined behaviour sanitizers, and each fuzz target
 # for a few seconds (tools/fuzz.sh runs them longer); then the Windows programs (the
 # 32-bit release build and the 64-bit build that runs under wine64, with its engine
-# tests, backend and end-to-end tests and the resource checks), and the engine tests
-# built for 32-bit x86 Linux, with SSE2 and with x87 arithmetic, under qemu-i386.
+# tests, backend and end-to-end tests and the resource checks), the engine tests built
+# for 32-bit x86 Linux, with SSE2 and with x87 arithmetic, under qemu-i386, and the game
+# in a browser: the page built with emscripten and played in headless Chromium.
 #
 # ./test.sh --i686 runs instead, on request, the 32-bit Windows program itself: it builds a
 # WoW64 wine from Debian's source (tools/wow64-wine.sh; hours the first time, then kept in
@@ -77,7 +78,7 @@ for preset in linux asan fuzz; do
   ctest --preset "$preset" -j "$jobs"
 done
 
-for preset in windows-x86 windows-x64 linux-x86 linux-x86-x87; do
+for preset in windows-x86 windows-x64 linux-x86 linux-x86-x87 web; do
   echo "== $preset"
   timed "$preset: configure and build" \
     bash -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$2"' _ "$preset" "$jobs"

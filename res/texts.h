@@ -15,8 +15,12 @@
 #define TEXT_USERINFO_CAPTION "请输入你的名字"
 #define TEXT_USERINFO_PROMPT "哎呀，英雄啊！看来你不辜负党对你的期望嘛！请阁下输入高姓大名："
 
-// Message boxes.
+// Message boxes: the caption of every box the game shows, the buttons a Chinese Windows
+// gives them (OK is TEXT_OK_BUTTON), and the texts.
 #define TEXT_MESSAGE_CAPTION "提示"
+#define TEXT_CANCEL_BUTTON "取消"
+#define TEXT_YES_BUTTON "是"
+#define TEXT_NO_BUTTON "否"
 #define TEXT_CONFIRM_EXIT "游戏还没有结束，您确认要退出吗？"
 #define TEXT_CONFIRM_REPLAY "游戏还没有结束，您确认要重新开始吗？"
 #define TEXT_LEVEL_UP "恭喜您过关了，欢迎进入第 %d 关"
@@ -34,3 +38,11 @@
 
 // The framework's registry key for the application's profile (nothing is stored there).
 #define TEXT_PROFILE_KEY "应用程序向导生成的本地应用程序"
+
+// The page of the game in a browser: the close button of a window's caption, what the page
+// says once the game has ended and the link that starts it again, and what it says where it
+// cannot run the game.
+#define TEXT_CLOSE_BUTTON "关闭"
+#define TEXT_PAGE_ENDED "Kolvane 已经关闭。"
+#define TEXT_PAGE_AGAIN "再玩一次"
+#define TEXT_PAGE_FAILED "Kolvane 需要一个支持 JavaScript 和 WebAssembly 的浏览器。"

@@ -27,6 +27,10 @@ packages=(
   xsettingsd weston
   # the Debian package: library dependencies, and the checks of its files
   dpkg-dev lintian appstream desktop-file-utils man-db
+  # the game in a browser: emscripten for the page, fontTools (with brotli for WOFF2) for
+  # the subset of the Chinese font it carries, and Chromium for its tests (driven by
+  # puppeteer-core from the npm registry; Node.js and npm come with the machine)
+  emscripten python3-fonttools python3-brotli chromium
   # the fuzz targets: clang with libFuzzer and its sanitizer runtimes, and llvm-cov for
   # the coverage they reach
   clang libfuzzer-14-dev libclang-rt-14-dev llvm-14

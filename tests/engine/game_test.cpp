@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <source_location>
 #include <vector>
 
 #include "engine_test_support.h"
@@ -27,7 +26,7 @@ protected:
     }
     // Plays a whole move of the selected ball at (sx, sy) to (tx, ty).
     static int32_t PlayMove(CGame& game, int32_t sx, int32_t sy, int32_t tx, int32_t ty,
-        std::source_location caller = std::source_location::current())
+        SourceLocation caller = SourceLocation::current())
     {
         CallerTrace trace(caller);
         EXPECT_EQ(game.ClickCell(sx, sy), kClickSelected);

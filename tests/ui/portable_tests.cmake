@@ -1,10 +1,11 @@
 # Unit tests of the portable layer shared by the GTK and headless backends: the raster
-# operations, lines, text, the crisp copy to high-density screens, the embedded bitmaps
-# and icon, the key file and the registry on it, UTF-16 conversion, and the dialog
-# templates held equal to res/kolvane.rc.
+# operations, lines, text, the crisp copy to high-density screens, bitmap and icon
+# decoding, the embedded bitmaps and icon, the key file and the registry on it, UTF-16
+# conversion, and the dialog templates held equal to res/kolvane.rc.
 add_executable(portable_tests
   ${CMAKE_CURRENT_LIST_DIR}/portable/dialog_templates_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/portable/gdi_objects_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/portable/image_decoder_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/portable/key_file_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/portable/lines_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/portable/raster_test.cpp
@@ -21,7 +22,7 @@ add_executable(portable_tests
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOLVANE_TEST_CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(KOLVANE_TEST_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
-target_link_libraries(portable_tests PRIVATE kolvane_portable GTest::gtest_main PkgConfig::KOLVANE_TEST_CAIRO
+target_link_libraries(portable_tests PRIVATE kolvane_portable_linux GTest::gtest_main PkgConfig::KOLVANE_TEST_CAIRO
   PkgConfig::KOLVANE_TEST_GLIB)
 # Tests reach their own support headers from the project's root.
 target_include_directories(portable_tests PRIVATE ${PROJECT_SOURCE_DIR})

@@ -4,15 +4,12 @@
 
 namespace portable {
 
-// gdk-pixbuf's BMP loader widens the 5-bit channels of 16-bit (5-5-5) files by repeating
-// their top bits, (v << 3) | (v >> 2), which is what Windows does when it converts such a
-// bitmap for a 32-bit screen: white stays 0xFFFFFF and 0x1F red becomes 0xFF. The fourth
-// byte of a 32-bit BI_RGB file is unused; the loader reads it as opaque and it is dropped
-// here in any case.
+// The decoder widens the 5-bit channels of 16-bit (5-5-5) files as Windows does when it
+// converts such a bitmap for a 32-bit screen: white stays 0xFFFFFF and 0x1F red becomes
+// 0xFF. Bitmaps are opaque; only the colours are kept.
 bool DecodeBitmapResource(uint32_t resourceId, Surface* out)
 {
-    const std::optional<DecodedImage> image
-        = DecodeImage(FindEmbeddedResource(ResourceKind::Bitmap, resourceId), "bmp");
+    const std::optional<DecodedImage> image = DecodeBitmapFile(FindEmbeddedResource(ResourceKind::Bitmap, resourceId));
     if (!image)
         return false;
     Surface surface(image->width, image->height, 0);

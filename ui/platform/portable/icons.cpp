@@ -1,11 +1,14 @@
 // Icon resources: the embedded .ico decoded once per id, drawn at the system icon size
-// (32 × 32, as GetSystemMetrics answers) with cairo's filtering and alpha blending. Also
-// the two small system calls of the contract that concern no window.
+// (32 × 32, as GetSystemMetrics answers) by averaging the pixels each one covers and
+// blending with their alpha. Also the two small system calls of the contract that concern
+// no window.
+#include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/cairo_target.h"
 #include "ui/platform/portable/image_decoder.h"
 #include "ui/platform/portable/software_dc.h"
 
@@ -13,8 +16,8 @@ namespace win {
 
 struct IconObject {
     portable::IconImage image;
-    // The same pixels premultiplied by alpha, in cairo's ARGB32 layout.
-    std::vector<uint32_t> premultiplied;
+    // The same pixels premultiplied by alpha, four channels (alpha, red, green, blue) apiece.
+    std::vector<std::array<double, 4>> premultiplied;
 };
 
 } // namespace win
@@ -34,7 +37,7 @@ std::map<uint32_t, std::unique_ptr<win::IconObject>>& LoadedIcons()
 
 std::unique_ptr<win::IconObject> DecodeIcon(uint32_t resourceId)
 {
-    const std::optional<DecodedImage> image = DecodeImage(FindEmbeddedResource(ResourceKind::Icon, resourceId), "ico");
+    const std::optional<DecodedImage> image = DecodeIconFile(FindEmbeddedResource(ResourceKind::Icon, resourceId));
     if (!image)
         return nullptr;
     auto icon = std::make_unique<win::IconObject>();
@@ -48,9 +51,9 @@ std::unique_ptr<win::IconObject> DecodeIcon(uint32_t resourceId)
         const uint32_t alpha = rgba[3];
         icon->image.pixels[index]
             = (alpha << 24) | (static_cast<uint32_t>(rgba[0]) << 16) | (static_cast<uint32_t>(rgba[1]) << 8) | rgba[2];
-        const auto premultiply = [alpha](uint32_t channel) { return (channel * alpha + 127) / 255; };
+        const double coverage = alpha / 255.0;
         icon->premultiplied[index]
-            = (alpha << 24) | (premultiply(rgba[0]) << 16) | (premultiply(rgba[1]) << 8) | premultiply(rgba[2]);
+            = { static_cast<double>(alpha), rgba[0] * coverage, rgba[1] * coverage, rgba[2] * coverage };
     }
     return icon;
 }
@@ -82,37 +85,78 @@ const IconImage* IconImageOf(win::HICON icon)
     return nullptr;
 }
 
+namespace {
+
+// The share of each source pixel in the destination pixels across one dimension: the
+// destination pixel d covers the source interval [d × source / destination,
+// (d + 1) × source / destination), and each source pixel counts by how much of it lies there.
+struct Coverage {
+    int32_t first = 0;
+    std::vector<double> weights;
+};
+
+std::vector<Coverage> CoverageOf(int32_t source, int32_t destination)
+{
+    std::vector<Coverage> coverage(static_cast<size_t>(destination));
+    const double step = static_cast<double>(source) / destination;
+    for (int32_t pixel = 0; pixel < destination; ++pixel) {
+        const double begin = pixel * step;
+        const double end = begin + step;
+        Coverage& entry = coverage[static_cast<size_t>(pixel)];
+        entry.first = static_cast<int32_t>(begin);
+        for (int32_t index = entry.first; index < source && index < end; ++index) {
+            const double share = std::min<double>(end, index + 1) - std::max<double>(begin, index);
+            entry.weights.push_back(share / step);
+        }
+    }
+    return coverage;
+}
+
+} // namespace
+
 void DrawIconOnSurface(Surface& surface, int32_t x, int32_t y, win::HICON icon)
 {
-    if (IconImageOf(icon) == nullptr || icon->image.width <= 0 || icon->image.height <= 0)
+    const IconImage* image = IconImageOf(icon);
+    if (image == nullptr || image->width <= 0 || image->height <= 0)
         return;
-    // Far outside the surface cairo's fixed-point coordinates would wrap around.
-    if (static_cast<int64_t>(x) + kSystemIconSize <= 0 || static_cast<int64_t>(y) + kSystemIconSize <= 0
-        || x >= surface.width || y >= surface.height)
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(static_cast<int64_t>(x) + kSystemIconSize, surface.width);
+    const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(y) + kSystemIconSize, surface.height);
+    if (left >= right || top >= bottom)
         return;
-    cairo_surface_t* target = WrapSurface(surface);
-    if (target == nullptr)
-        return;
-    cairo_surface_t* picture
-        = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(icon->premultiplied.data()),
-            CAIRO_FORMAT_ARGB32, icon->image.width, icon->image.height, icon->image.width * 4);
-    cairo_t* cr = cairo_create(target);
-    cairo_rectangle(cr, x, y, kSystemIconSize, kSystemIconSize);
-    cairo_clip(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, static_cast<double>(kSystemIconSize) / icon->image.width,
-        static_cast<double>(kSystemIconSize) / icon->image.height);
-    cairo_set_source_surface(cr, picture, 0, 0);
-    // Padding keeps the edge pixels of an opaque icon from fading into the surround.
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_destroy(picture);
-    cairo_surface_flush(target);
-    cairo_surface_destroy(target);
-    ClearUnusedBytes(
-        surface, x, y, static_cast<int64_t>(x) + kSystemIconSize, static_cast<int64_t>(y) + kSystemIconSize);
+    const std::vector<Coverage> across = CoverageOf(image->width, kSystemIconSize);
+    const std::vector<Coverage> down = CoverageOf(image->height, kSystemIconSize);
+    for (int64_t row = top; row < bottom; ++row) {
+        const Coverage& rows = down[static_cast<size_t>(row - y)];
+        for (int64_t column = left; column < right; ++column) {
+            const Coverage& columns = across[static_cast<size_t>(column - x)];
+            std::array<double, 4> sum {};
+            for (size_t j = 0; j < rows.weights.size(); ++j) {
+                const size_t sourceRow = static_cast<size_t>(rows.first) + j;
+                for (size_t i = 0; i < columns.weights.size(); ++i) {
+                    const double weight = rows.weights[j] * columns.weights[i];
+                    const std::array<double, 4>& pixel
+                        = icon->premultiplied[sourceRow * static_cast<size_t>(image->width)
+                            + static_cast<size_t>(columns.first) + i];
+                    for (size_t channel = 0; channel < 4; ++channel)
+                        sum[channel] += weight * pixel[channel];
+                }
+            }
+            // Premultiplied "over": the icon's colour plus what its transparency lets through.
+            uint32_t& target = surface.pixels[static_cast<size_t>(row) * static_cast<size_t>(surface.width)
+                + static_cast<size_t>(column)];
+            const double through = 1.0 - sum[0] / 255.0;
+            uint32_t blended = 0;
+            for (int channel = 1; channel < 4; ++channel) {
+                const int shift = 8 * (3 - channel);
+                const double below = static_cast<double>((target >> shift) & 0xFF);
+                const double value = std::clamp(sum[static_cast<size_t>(channel)] + below * through, 0.0, 255.0);
+                blended |= static_cast<uint32_t>(value + 0.5) << shift;
+            }
+            target = blended;
+        }
+    }
 }
 
 } // namespace portable
@@ -126,7 +170,7 @@ namespace win {
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX*)
 {
-    // GTK's widgets need no registration.
+    // The toolkits' controls need no registration.
     return TRUE;
 }
 

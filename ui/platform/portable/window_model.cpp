@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "res/texts.h"
 #include "ui/platform/portable/utf.h"
 #include "ui/platform/portable/window_state.h"
 
@@ -18,6 +19,16 @@ constexpr win::WPARAM kReturnKey = 0x0D; // VK_RETURN
 constexpr win::WPARAM kEscapeKey = 0x1B; // VK_ESCAPE
 constexpr win::WPARAM kTabKey = 0x09; // VK_TAB
 constexpr win::UINT kButtonClicked = 0; // BN_CLICKED
+
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
 
 bool IsTabStop(const ControlState& control)
 {
@@ -62,11 +73,11 @@ std::vector<MessageBoxButton> MessageBoxButtons(win::UINT type)
 {
     switch (type & win::MB_TYPEMASK) {
     case win::MB_OKCANCEL:
-        return { { "确定", win::IDOK }, { "取消", win::IDCANCEL } };
+        return { { TEXT_OK_BUTTON, win::IDOK }, { TEXT_CANCEL_BUTTON, win::IDCANCEL } };
     case win::MB_YESNO:
-        return { { "是", win::IDYES }, { "否", win::IDNO } };
+        return { { TEXT_YES_BUTTON, win::IDYES }, { TEXT_NO_BUTTON, win::IDNO } };
     default:
-        return { { "确定", win::IDOK } };
+        return { { TEXT_OK_BUTTON, win::IDOK } };
     }
 }
 
@@ -264,6 +275,36 @@ void ControlTextChanged(DialogWindow& window, int controlId, std::u16string text
 {
     if (ControlState* control = window.FindControl(controlId))
         control->text = std::move(text);
+}
+
+AcceptedEdit AcceptEdit(DialogWindow& window, int controlId, std::u16string_view edited)
+{
+    ControlState* control = window.FindControl(controlId);
+    if (control == nullptr)
+        return { std::u16string(edited), edited.size() };
+    const std::u16string_view before = control->text;
+    // What the change left alone: the longest common beginning and end, neither of which
+    // may end or begin inside a surrogate pair.
+    size_t prefix = 0;
+    while (prefix < before.size() && prefix < edited.size() && before[prefix] == edited[prefix])
+        ++prefix;
+    if (prefix > 0 && IsHighSurrogate(edited[prefix - 1]))
+        --prefix;
+    size_t suffix = 0;
+    const size_t shorter = std::min(before.size(), edited.size()) - prefix;
+    while (suffix < shorter && before[before.size() - 1 - suffix] == edited[edited.size() - 1 - suffix])
+        ++suffix;
+    if (suffix > 0 && IsLowSurrogate(edited[edited.size() - suffix]))
+        --suffix;
+    const std::u16string_view inserted = edited.substr(prefix, edited.size() - prefix - suffix);
+    const std::u16string_view kept = AcceptedText(*control, prefix + suffix, inserted);
+
+    AcceptedEdit result;
+    result.text.reserve(prefix + kept.size() + suffix);
+    result.text.append(edited.substr(0, prefix)).append(kept).append(edited.substr(edited.size() - suffix));
+    result.caret = prefix + kept.size();
+    control->text = result.text;
+    return result;
 }
 
 void SetFocusedControl(DialogWindow& window, int controlId)

@@ -206,6 +206,16 @@ void ControlFocused(DialogWindow& window, int controlId);
 std::u16string_view AcceptedText(const ControlState& control, size_t current, std::u16string_view inserted);
 // The toolkit's edit field changed.
 void ControlTextChanged(DialogWindow& window, int controlId, std::u16string text);
+// For a toolkit whose edit field changes its text before it tells (a browser's): the field
+// now shows edited, after typing, pasting, an input method's result or a deletion. Of what
+// the change inserted the field keeps what fits under its limit, never half a surrogate
+// pair, and the rest of edited as it is; the answer is the text the field holds now, which
+// the toolkit shows where it differs from edited, and the caret's place after what was kept.
+struct AcceptedEdit {
+    std::u16string text;
+    size_t caret = 0;
+};
+AcceptedEdit AcceptEdit(DialogWindow& window, int controlId, std::u16string_view edited);
 
 // The packed client point of a mouse message: the low and high words.
 win::LPARAM PointParameter(int32_t x, int32_t y);

@@ -1,0 +1,201 @@
+// Measures the page in Debian's headless Chromium; prints figures, asserts nothing.
+//
+// Usage: node figures.js --page build/web/kolvane.html --bench build/web/kolvane-bench.html
+//                        --native build/linux/bench/ui_bench [--font build/web/ui/platform/web/kolvane-text.woff2]
+//                        [--runs 5]
+//
+// - DrawBoard of a full board: the page's benchmark (WebAssembly) and the native benchmark
+//   (bench/ui_bench, Google Benchmark), taken in turns in one run, and their ratio;
+// - the page's size, and the font's share of it;
+// - from navigation to the first frame drawn on the game's canvas, beside the same for an
+//   empty page with one canvas, in turns in one run;
+// - processor time of the page's main thread, and of all Chromium's processes, while the
+//   game sits idle for 10 s, beside the same for the empty page.
+"use strict";
+
+const childProcess = require("child_process");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { pathToFileURL } = require("url");
+const puppeteer = require("puppeteer-core");
+
+function parseArguments(argv) {
+  const args = { runs: 5 };
+  for (let index = 0; index < argv.length; index += 2) args[argv[index].replace(/^--/, "")] = argv[index + 1];
+  for (const needed of ["page", "bench", "native"]) {
+    if (!args[needed]) throw new Error(`figures.js needs --${needed}`);
+  }
+  args.runs = Number(args.runs);
+  return args;
+}
+
+function median(values) {
+  const sorted = [...values].sort((first, second) => first - second);
+  const middle = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+}
+
+async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kolvane-figures-"));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.KOLVANE_CHROMIUM || "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+           "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`],
+  });
+  return { browser, profile };
+}
+
+// The page's benchmark: one line "bench NAME ITERATIONS MICROSECONDS" per case.
+async function webDrawBoard(browser, benchPage) {
+  const page = await browser.newPage();
+  const results = {};
+  const done = new Promise((resolve) => page.on("console", (message) => {
+    const fields = message.text().split(" ");
+    if (fields[0] === "bench" && fields.length === 4) results[fields[1]] = Number(fields[3]);
+    if (message.text() === "bench done") resolve();
+  }));
+  await page.goto(pathToFileURL(benchPage).href);
+  await done;
+  await page.close();
+  return results;
+}
+
+function nativeDrawBoard(program) {
+  const output = childProcess.execFileSync(program, ["--benchmark_filter=DrawBoard", "--benchmark_format=json"],
+                                           { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] });
+  const results = {};
+  for (const benchmark of JSON.parse(output).benchmarks) results[benchmark.name] = benchmark.real_time;
+  return results;
+}
+
+// From the start of navigation to the first frame drawn on a canvas, read in the page.
+function firstFrameProbe() {
+  window.__firstFrame = null;
+  const original = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+    if (window.__firstFrame === null && this.canvas.id === "kolvane-canvas") window.__firstFrame = performance.now();
+    return original.apply(this, args);
+  };
+}
+
+async function firstFrame(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(firstFrameProbe);
+  await page.goto(url);
+  await page.waitForFunction(() => window.__firstFrame !== null, { timeout: 20000 });
+  const time = await page.evaluate(() => window.__firstFrame);
+  await page.close();
+  return time;
+}
+
+function processorSeconds(pids) {
+  let ticks = 0;
+  for (const pid of pids) {
+    try {
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, "utf8").split(") ")[1].split(" ");
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch (error) {
+      // A process that has gone counts no more.
+    }
+  }
+  return ticks / 100; // USER_HZ
+}
+
+function chromiumProcesses(rootPid) {
+  const children = new Map();
+  for (const entry of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(entry)) continue;
+    try {
+      const parent = Number(fs.readFileSync(`/proc/${entry}/stat`, "utf8").split(") ")[1].split(" ")[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch (error) {
+      // Gone meanwhile.
+    }
+  }
+  const all = [rootPid];
+  for (let index = 0; index < all.length; ++index) all.push(...(children.get(all[index]) || []));
+  return all;
+}
+
+async function idleProcessorTime(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForSelector("#kolvane-canvas");
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  const pids = chromiumProcesses(browser.process().pid);
+  const before = await page.metrics();
+  const cpuBefore = processorSeconds(pids);
+  await new Promise((resolve) => setTimeout(resolve, 10000));
+  const after = await page.metrics();
+  const cpuAfter = processorSeconds(pids);
+  await page.close();
+  return { task: after.TaskDuration - before.TaskDuration, script: after.ScriptDuration - before.ScriptDuration,
+           processes: cpuAfter - cpuBefore };
+}
+
+async function main() {
+  const args = parseArguments(process.argv.slice(2));
+  const emptyPage = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "kolvane-empty-")), "empty.html");
+  fs.writeFileSync(emptyPage, '<!DOCTYPE html><html><head><meta charset="utf-8"><title>empty</title></head><body>' +
+                   '<canvas id="kolvane-canvas" width="624" height="491"></canvas><script>' +
+                   'const c = document.getElementById("kolvane-canvas").getContext("2d");' +
+                   'c.putImageData(c.createImageData(624, 491), 0, 0);</script></body></html>');
+  const { browser, profile } = await launch();
+  try {
+    const web = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
+    const native = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
+    for (let run = 0; run < args.runs; ++run) {
+      const fromWeb = await webDrawBoard(browser, args.bench);
+      const fromNative = nativeDrawBoard(args.native);
+      for (const name of Object.keys(web)) {
+        web[name].push(fromWeb[name]);
+        native[name].push(fromNative[name]);
+      }
+    }
+    for (const name of Object.keys(web)) {
+      const inPage = median(web[name]), outside = median(native[name]);
+      console.log(`${name}: WebAssembly ${inPage.toFixed(0)} us, native ${outside.toFixed(0)} us a frame ` +
+                  `(medians of ${args.runs} runs taken in turns): ${(inPage / outside).toFixed(2)} times`);
+    }
+
+    const size = fs.statSync(args.page).size;
+    let fontLine = "";
+    if (args.font) {
+      const font = fs.statSync(args.font).size;
+      const inPage = Math.ceil(font / 3) * 4;
+      fontLine = `; the font ${(font / 1024).toFixed(1)} KiB as WOFF2, ${(inPage / 1024).toFixed(1)} KiB in the page ` +
+                 `(${(inPage / size * 100).toFixed(0)} %)`;
+    }
+    console.log(`page: ${(size / 1024).toFixed(1)} KiB${fontLine}`);
+
+    const game = [], empty = [];
+    for (let run = 0; run < args.runs; ++run) {
+      game.push(await firstFrame(browser, pathToFileURL(args.page).href));
+      empty.push(await firstFrame(browser, pathToFileURL(emptyPage).href));
+    }
+    console.log(`navigation to the first frame: the game ${median(game).toFixed(0)} ms ` +
+                `(min ${Math.min(...game).toFixed(0)}, max ${Math.max(...game).toFixed(0)}), an empty page with one ` +
+                `canvas ${median(empty).toFixed(0)} ms (min ${Math.min(...empty).toFixed(0)}, ` +
+                `max ${Math.max(...empty).toFixed(0)}), medians of ${args.runs} runs in turns`);
+
+    for (const [what, url] of [["the game", pathToFileURL(args.page).href],
+                               ["an empty page with one canvas", pathToFileURL(emptyPage).href]]) {
+      const idle = await idleProcessorTime(browser, url);
+      console.log(`idle for 10 s, ${what}: its main thread ran tasks for ${(idle.task * 1000).toFixed(1)} ms ` +
+                  `(script ${(idle.script * 1000).toFixed(1)} ms); all Chromium processes used ` +
+                  `${(idle.processes * 1000).toFixed(0)} ms of processor time`);
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+    fs.rmSync(path.dirname(emptyPage), { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error.stack);
+  process.exit(1);
+});

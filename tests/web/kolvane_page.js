@@ -1,0 +1,550 @@
+// Drives the page build/web/kolvane.html in Debian's headless Chromium through puppeteer-core,
+// as a player would: clicks and keys at client pixels of the game window, the canvas and the
+// open dialogs read back as they show. A Session starts its own Chromium with a new, empty
+// profile and removes it again on the way out, failed or not.
+"use strict";
+
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const puppeteer = require("puppeteer-core");
+
+// The layout of the game window in client pixels.
+const BOARD_LEFT = 40, BOARD_TOP = 60, CELL = 40;
+const CLIENT_WIDTH = 624, CLIENT_HEIGHT = 491;
+const BACKGROUND = [0, 51, 204];
+const FRAME = [80, 134, 220];
+const FIELD = [204, 204, 254];
+const GRID = [10, 104, 139];
+const EXIT_AREA = [480, 180, 540, 240];
+const REPLAY_AREA = [480, 120, 540, 180];
+const ABOUT_AREA = [480, 420, 585, 452];
+const OFF_BOARD = [600, 20]; // client pixels on no cell and no button
+const STORAGE_KEY = "kolvane/registry.ini";
+
+class TestFailure extends Error {}
+
+function check(condition, message) {
+  if (!condition) throw new TestFailure(message);
+}
+
+const sleep = (milliseconds) => new Promise((resolve) => setTimeout(resolve, milliseconds));
+
+// Calls predicate until it answers something true, and returns that; fails after timeout.
+async function poll(predicate, timeout, what, interval = 30) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await predicate();
+    if (value) return value;
+    if (Date.now() > deadline) throw new TestFailure(`timed out after ${timeout} ms waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+function cellCentre(x, y) {
+  return [BOARD_LEFT + CELL * x + CELL / 2, BOARD_TOP + CELL * y + CELL / 2];
+}
+
+function areaCentre(area) {
+  return [Math.floor((area[0] + area[2]) / 2), Math.floor((area[1] + area[3]) / 2)];
+}
+
+function sameColour(first, second) {
+  return first[0] === second[0] && first[1] === second[1] && first[2] === second[2];
+}
+
+// --- Pictures ---------------------------------------------------------------------------
+
+// An uncompressed .bmp of the game's resources (24 or 32 bits a pixel).
+class Bitmap {
+  constructor(file) {
+    const data = fs.readFileSync(file);
+    this.offset = data.readUInt32LE(10);
+    this.width = data.readInt32LE(18);
+    const height = data.readInt32LE(22);
+    this.height = Math.abs(height);
+    this.bottomUp = height > 0;
+    this.bytesPerPixel = data.readUInt16LE(28) / 8;
+    this.stride = Math.floor((this.width * this.bytesPerPixel * 8 + 31) / 32) * 4;
+    this.data = data;
+  }
+
+  rgb(x, y) {
+    const row = this.bottomUp ? this.height - 1 - y : y;
+    const at = this.offset + row * this.stride + x * this.bytesPerPixel;
+    return [this.data[at + 2], this.data[at + 1], this.data[at]];
+  }
+}
+
+// What a cell shows at its centre for each colour, as balls and as picture tiles.
+class Art {
+  constructor(resources) {
+    const balls = new Bitmap(path.join(resources, "balls.bmp"));
+    const photos = new Bitmap(path.join(resources, "photos.bmp"));
+    this.ballCentres = new Map();
+    this.photoCentres = new Map();
+    for (let colour = 0; colour < 7; ++colour) {
+      this.ballCentres.set(balls.rgb(colour * CELL + CELL / 2, CELL / 2).join(","), colour + 1);
+      this.photoCentres.set(photos.rgb(colour * CELL + CELL / 2, CELL / 2).join(","), colour + 1);
+    }
+    check(this.ballCentres.size === 7 && this.photoCentres.size === 7, "the seven colours must differ at their centres");
+    this.replay = new Bitmap(path.join(resources, "replay.bmp"));
+    this.exit = new Bitmap(path.join(resources, "exit.bmp"));
+    this.about = new Bitmap(path.join(resources, "about.bmp"));
+  }
+
+  // The board as 100 codes, row by row: 0 empty, 1..7 a colour, -1 unknown.
+  readBoard(centres, photos = false) {
+    const known = photos ? this.photoCentres : this.ballCentres;
+    return centres.map((pixel) => (sameColour(pixel, FIELD) ? 0 : known.get(pixel.join(",")) ?? -1));
+  }
+}
+
+// The client area's pixels at window resolution, as the canvas shows them.
+class Frame {
+  constructor(width, height, data) {
+    this.width = width;
+    this.height = height;
+    this.data = data;
+  }
+
+  rgb(x, y) {
+    const at = (y * this.width + x) * 4;
+    return [this.data[at], this.data[at + 1], this.data[at + 2]];
+  }
+}
+
+// Whether the red corner marks of the selection (or hover) frame tint cell (x, y): the inner
+// pixels of the L shapes lie outside a ball's disc and clear of the grid.
+function hasMarks(frame, x, y) {
+  const left = BOARD_LEFT + CELL * x, top = BOARD_TOP + CELL * y;
+  let red = 0, count = 0;
+  for (let d = 2; d < 9; ++d) {
+    for (const [dx, dy] of d === 2 ? [[d, 2]] : [[d, 2], [2, d]]) {
+      const [r, g, b] = frame.rgb(left + dx, top + dy);
+      count += 1;
+      if (r > 150 && g < 60 && b < 60) red += 1;
+    }
+  }
+  return red >= count - 3;
+}
+
+// The pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced), as a Frame.
+function decodePng(buffer) {
+  const zlib = require("zlib");
+  check(buffer.readUInt32BE(0) === 0x89504e47, "not a PNG");
+  let offset = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (offset < buffer.length) {
+    const length = buffer.readUInt32BE(offset);
+    const type = buffer.toString("ascii", offset + 4, offset + 8);
+    const body = buffer.subarray(offset + 8, offset + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      check(body[8] === 8 && (body[9] === 2 || body[9] === 6) && body[12] === 0, "a PNG this reader does not know");
+      channels = body[9] === 6 ? 4 : 3;
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let x = 0; x < stride; ++x) {
+      const left = x >= channels ? line[x - channels] : 0;
+      const up = previous[x];
+      const upLeft = x >= channels ? previous[x - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft, pa = Math.abs(p - left), pb = Math.abs(p - up), pc = Math.abs(p - upLeft);
+        add = pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      line[x] = (line[x] + add) & 0xff;
+    }
+    for (let x = 0; x < width; ++x) {
+      for (let channel = 0; channel < 3; ++channel) out[(y * width + x) * 4 + channel] = line[x * channels + channel];
+      out[(y * width + x) * 4 + 3] = 255;
+    }
+    previous = line;
+  }
+  return new Frame(width, height, out);
+}
+
+// --- The board as a puzzle --------------------------------------------------------------
+
+function neighbours(index) {
+  const x = index % 10, y = Math.floor(index / 10);
+  const out = [];
+  for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]]) {
+    if (nx >= 0 && nx < 10 && ny >= 0 && ny < 10) out.push(ny * 10 + nx);
+  }
+  return out;
+}
+
+// Steps from start to every empty cell it can reach through empty cells.
+function distancesFrom(board, start) {
+  const steps = new Map([[start, 0]]);
+  const queue = [start];
+  while (queue.length > 0) {
+    const here = queue.shift();
+    for (const there of neighbours(here)) {
+      if (!steps.has(there) && board[there] === 0) {
+        steps.set(there, steps.get(here) + 1);
+        queue.push(there);
+      }
+    }
+  }
+  steps.delete(start);
+  return steps;
+}
+
+// The longest straight run of colour through index if a ball of that colour lay there.
+function runThrough(board, index, colour) {
+  const x = index % 10, y = Math.floor(index / 10);
+  let longest = 1;
+  for (const [dx, dy] of [[1, 0], [0, 1], [1, 1], [1, -1]]) {
+    let count = 1;
+    for (const sign of [1, -1]) {
+      let nx = x + sign * dx, ny = y + sign * dy;
+      while (nx >= 0 && nx < 10 && ny >= 0 && ny < 10 && board[ny * 10 + nx] === colour) {
+        count += 1;
+        nx += sign * dx;
+        ny += sign * dy;
+      }
+    }
+    longest = Math.max(longest, count);
+  }
+  return longest;
+}
+
+function countBalls(board) {
+  return board.filter((code) => code > 0).length;
+}
+
+// --- The browser ------------------------------------------------------------------------
+
+// Counts, from before the page's own script runs, the timers, animation frames and
+// listeners the page has made and still holds, so that a test can tell that nothing runs
+// while the game is idle and nothing is left once it has ended.
+function installProbe() {
+  const live = { intervals: new Set(), timeouts: new Set(), listeners: new Set() };
+  const calls = { timers: 0, frames: 0 };
+  const wrap = (object, name, replacement) => {
+    const original = object[name];
+    object[name] = replacement(original);
+  };
+  wrap(window, "setInterval", (original) => function (...args) {
+    calls.timers += 1;
+    const id = original.apply(this, args);
+    live.intervals.add(id);
+    return id;
+  });
+  wrap(window, "clearInterval", (original) => function (id) {
+    live.intervals.delete(id);
+    return original.call(this, id);
+  });
+  wrap(window, "setTimeout", (original) => function (handler, delay, ...rest) {
+    calls.timers += 1;
+    let id = 0;
+    id = original.call(this, (...args) => {
+      live.timeouts.delete(id);
+      if (typeof handler === "function") handler(...args);
+    }, delay, ...rest);
+    live.timeouts.add(id);
+    return id;
+  });
+  wrap(window, "clearTimeout", (original) => function (id) {
+    live.timeouts.delete(id);
+    return original.call(this, id);
+  });
+  wrap(window, "requestAnimationFrame", (original) => function (callback) {
+    calls.frames += 1;
+    return original.call(this, callback);
+  });
+  const keyOf = (target, type, handler, options) => {
+    const capture = typeof options === "boolean" ? options : !!(options && options.capture);
+    if (!target.__kolvaneProbeId) target.__kolvaneProbeId = Math.random().toString(36).slice(2);
+    if (!handler.__kolvaneProbeId) handler.__kolvaneProbeId = Math.random().toString(36).slice(2);
+    return [target.__kolvaneProbeId, type, handler.__kolvaneProbeId, capture].join("|");
+  };
+  wrap(EventTarget.prototype, "addEventListener", (original) => function (type, handler, options) {
+    if (handler) live.listeners.add(keyOf(this, type, handler, options));
+    return original.call(this, type, handler, options);
+  });
+  wrap(EventTarget.prototype, "removeEventListener", (original) => function (type, handler, options) {
+    if (handler) live.listeners.delete(keyOf(this, type, handler, options));
+    return original.call(this, type, handler, options);
+  });
+  window.__kolvaneProbe = {
+    snapshot: () => ({ intervals: live.intervals.size, timeouts: live.timeouts.size,
+                       listeners: live.listeners.size, timerCalls: calls.timers, frameCalls: calls.frames }),
+  };
+}
+
+class Session {
+  constructor(name, artifacts) {
+    this.name = name;
+    this.artifacts = path.join(artifacts, name);
+    this.games = [];
+  }
+
+  async start() {
+    fs.rmSync(this.artifacts, { recursive: true, force: true });
+    fs.mkdirSync(this.artifacts, { recursive: true });
+    this.profile = fs.mkdtempSync(path.join(os.tmpdir(), "kolvane-chromium-"));
+    this.browser = await puppeteer.launch({
+      executablePath: process.env.KOLVANE_CHROMIUM || "/usr/bin/chromium",
+      headless: true,
+      args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+             "--disable-component-update", "--disable-sync", `--user-data-dir=${this.profile}`],
+    });
+    return this;
+  }
+
+  // A new tab on the page: viewport is [width, height, device pixels per CSS pixel]; the
+  // probe counts what the page keeps running; beforeLoad runs in the page before its script.
+  async open(url, { viewport = [800, 600, 1], probe = true, beforeLoad = null } = {}) {
+    const page = await this.browser.newPage();
+    const game = new Game(this, page);
+    this.games.push(game);
+    await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2] });
+    if (probe) await page.evaluateOnNewDocument(installProbe);
+    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+    await page.goto(url);
+    return game;
+  }
+
+  async screenshot(name) {
+    for (const [index, game] of this.games.entries()) {
+      if (!game.page.isClosed()) {
+        // A tab behind another draws nothing until it comes to the front.
+        const suffix = this.games.length > 1 ? `-${index + 1}` : "";
+        await game.page.bringToFront().catch(() => {});
+        await game.page.screenshot({ path: path.join(this.artifacts, `${name}${suffix}.png`) }).catch(() => {});
+      }
+    }
+  }
+
+  // Keeps what a person needs to see why a scenario failed: screenshots and the page logs.
+  async keepEvidence() {
+    await this.screenshot("failed");
+    const logs = this.games.map((game, index) => `--- tab ${index + 1}\n${game.logs.join("\n")}`).join("\n");
+    fs.writeFileSync(path.join(this.artifacts, "page-log.txt"), logs);
+  }
+
+  async close() {
+    if (this.browser) await this.browser.close().catch(() => {});
+    if (this.profile) fs.rmSync(this.profile, { recursive: true, force: true });
+  }
+}
+
+// One tab with the game in it.
+class Game {
+  constructor(session, page) {
+    this.session = session;
+    this.page = page;
+    this.logs = [];
+    page.on("console", (message) => this.logs.push(`console.${message.type()}: ${message.text()}`));
+    page.on("pageerror", (error) => this.logs.push(`error: ${error.message}`));
+  }
+
+  // Errors the page reported.
+  problems() {
+    return this.logs.filter((line) => line.startsWith("error:") || line.startsWith("console.error"));
+  }
+
+  // Waits for the first frame of the game window: its background shows.
+  async waitForGame(timeout = 15000) {
+    await this.page.waitForSelector("#kolvane-canvas", { visible: true, timeout });
+    await poll(async () => sameColour((await this.pixels([[5, 5]]))[0], BACKGROUND), timeout, "the first frame");
+  }
+
+  // Where client pixel (x, y) of the game window lies on the page.
+  async pagePoint(x, y) {
+    const box = await this.page.$eval("#kolvane-canvas", (canvas) => {
+      const bounds = canvas.getBoundingClientRect();
+      return { left: bounds.left, top: bounds.top, width: bounds.width };
+    });
+    const scale = box.width / CLIENT_WIDTH;
+    return [box.left + (x + 0.5) * scale, box.top + (y + 0.5) * scale];
+  }
+
+  async click(x, y) {
+    const [px, py] = await this.pagePoint(x, y);
+    await this.page.mouse.click(px, py);
+  }
+
+  async moveMouse(x, y) {
+    const [px, py] = await this.pagePoint(x, y);
+    await this.page.mouse.move(px, py);
+  }
+
+  async clickCell(index) {
+    await this.click(...cellCentre(index % 10, Math.floor(index / 10)));
+  }
+
+  async key(name) {
+    await this.page.keyboard.press(name);
+  }
+
+  async hotKey() {
+    const keyboard = this.page.keyboard;
+    await keyboard.down("Control");
+    await keyboard.down("Alt");
+    await keyboard.down("Shift");
+    await keyboard.press("F2");
+    await keyboard.up("Shift");
+    await keyboard.up("Alt");
+    await keyboard.up("Control");
+  }
+
+  // Client pixels of the canvas, at window resolution (the device pixel at each window
+  // pixel's top-left corner).
+  async pixels(points) {
+    return this.page.evaluate((points, width) => {
+      const canvas = document.getElementById("kolvane-canvas");
+      if (!canvas) return points.map(() => [-1, -1, -1]);
+      const scale = canvas.width / width;
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      return points.map(([x, y]) => {
+        const at = (y * scale * canvas.width + x * scale) * 4;
+        return [data[at], data[at + 1], data[at + 2]];
+      });
+    }, points, CLIENT_WIDTH);
+  }
+
+  async frame() {
+    const encoded = await this.page.evaluate((width) => {
+      const canvas = document.getElementById("kolvane-canvas");
+      const scale = canvas.width / width;
+      const height = canvas.height / scale;
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      const out = new Uint8Array(width * height * 4);
+      for (let y = 0; y < height; ++y) {
+        for (let x = 0; x < width; ++x) {
+          const from = (y * scale * canvas.width + x * scale) * 4;
+          out.set(data.subarray(from, from + 4), (y * width + x) * 4);
+        }
+      }
+      let binary = "";
+      for (let index = 0; index < out.length; index += 8192)
+        binary += String.fromCharCode.apply(null, out.subarray(index, index + 8192));
+      return { height, data: btoa(binary) };
+    }, CLIENT_WIDTH);
+    return new Frame(CLIENT_WIDTH, encoded.height, Buffer.from(encoded.data, "base64"));
+  }
+
+  // The game window's client area as the screen shows it, from a screenshot of the page.
+  async screenFrame() {
+    const [left, top] = await this.pagePoint(-0.5, -0.5);
+    const png = await this.page.screenshot({
+      clip: { x: left, y: top, width: CLIENT_WIDTH, height: CLIENT_HEIGHT }, type: "png" });
+    return decodePng(Buffer.from(png));
+  }
+
+  async board(art, photos = false) {
+    const centres = [];
+    for (let index = 0; index < 100; ++index) centres.push(cellCentre(index % 10, Math.floor(index / 10)));
+    return art.readBoard(await this.pixels(centres), photos);
+  }
+
+  // The board once every cell reads as empty or a colour.
+  async stableBoard(art, photos = false, timeout = 3000) {
+    return poll(async () => {
+      const board = await this.board(art, photos);
+      return board.includes(-1) ? null : board;
+    }, timeout, "a board that reads cleanly");
+  }
+
+  // The cell centres of every frame the page shows for the given time, read in the page on
+  // each of its animation frames.
+  async recordBoards(milliseconds) {
+    const samples = await this.page.evaluate((milliseconds, centres) => new Promise((resolve) => {
+      const canvas = document.getElementById("kolvane-canvas");
+      const context = canvas.getContext("2d");
+      const scale = canvas.width / 624;
+      const out = [];
+      const started = performance.now();
+      const sample = () => {
+        const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+        out.push(centres.map(([x, y]) => {
+          const at = (y * scale * canvas.width + x * scale) * 4;
+          return [data[at], data[at + 1], data[at + 2]];
+        }));
+        if (performance.now() - started < milliseconds) requestAnimationFrame(sample);
+        else resolve(out);
+      };
+      requestAnimationFrame(sample);
+    }), milliseconds, Array.from({ length: 100 }, (_, index) => cellCentre(index % 10, Math.floor(index / 10))));
+    return samples;
+  }
+
+  // The open windows and boxes, innermost last, as the page shows them.
+  async openDialogs() {
+    return this.page.evaluate(() => Array.from(document.querySelectorAll("dialog[open]")).map((dialog) => ({
+      id: dialog.id,
+      box: dialog.classList.contains("kolvane-box"),
+      title: dialog.querySelector(".kolvane-title").textContent,
+      text: dialog.classList.contains("kolvane-box") ? dialog.querySelector(".kolvane-box-text").textContent
+                                                        : dialog.querySelector(".kolvane-client").innerText,
+      buttons: Array.from(dialog.querySelectorAll("button.kolvane-button")).map((button) => button.textContent),
+      focused: document.activeElement && dialog.contains(document.activeElement)
+        ? (document.activeElement.textContent || document.activeElement.tagName.toLowerCase()) : null,
+      inert: dialog.inert,
+    })));
+  }
+
+  async waitForDialog(predicate, what, timeout = 3000) {
+    return poll(async () => {
+      const open = await this.openDialogs();
+      return open.length > 0 && predicate(open[open.length - 1]) ? open[open.length - 1] : null;
+    }, timeout, what);
+  }
+
+  async waitForNoDialog(timeout = 3000) {
+    await poll(async () => (await this.openDialogs()).length === 0, timeout, "every dialog to close");
+  }
+
+  // Clicks at a point of a dialog's client area, in its own pixels.
+  async clickInDialog(id, x, y) {
+    const box = await this.page.$eval(`#${id} .kolvane-client`, (client) => {
+      const bounds = client.getBoundingClientRect();
+      return { left: bounds.left, top: bounds.top, scale: bounds.width / client.offsetWidth };
+    });
+    await this.page.mouse.click(box.left + (x + 0.5) * box.scale, box.top + (y + 0.5) * box.scale);
+  }
+
+  async clickSelector(selector) {
+    await this.page.click(selector);
+  }
+
+  async ended() {
+    return this.page.evaluate(() => {
+      const notice = document.getElementById("kolvane-ended");
+      return !!notice && !notice.hidden && !document.querySelector(".kolvane-window");
+    });
+  }
+
+  async probe() {
+    return this.page.evaluate(() => window.__kolvaneProbe.snapshot());
+  }
+
+  async storedRecord() {
+    return this.page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY);
+  }
+}
+
+module.exports = {
+  ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
+  GRID, OFF_BOARD, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls,
+  distancesFrom, hasMarks, neighbours, poll, runThrough, sameColour, sleep,
+};

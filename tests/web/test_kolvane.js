@@ -1,0 +1,838 @@
+// Scenarios of the page in headless Chromium, each in a Chromium of its own, played like a
+// player by pixels and keys.
+//
+// Usage: node test_kolvane.js --page build/web/kolvane.html --resources res --artifacts DIR SCENARIO
+//
+// Screenshots of each scenario are kept in DIR/SCENARIO/ for a person to look at, with the
+// page's log when the scenario failed.
+"use strict";
+
+const path = require("path");
+const { pathToFileURL } = require("url");
+const {
+  ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, REPLAY_AREA, STORAGE_KEY, Session,
+  TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, hasMarks, neighbours, poll, runThrough,
+  sameColour, sleep,
+} = require("./kolvane_page");
+
+const TEXTS = {
+  mainCaption: "Kolvane(Ulvetta 出品)",
+  aboutCaption: "关于Kolvane",
+  boxCaption: "提示",
+  nameCaption: "请输入你的名字",
+  confirmExit: "游戏还没有结束，您确认要退出吗？",
+  confirmReplay: "游戏还没有结束，您确认要重新开始吗？",
+  gameOver: "游戏已经结束，您确认要重新开始吗？",
+  emptyName: "请您输入一个有效的名字。",
+  aboutNote: "本游戏利用业余时间编写，送给喜欢动脑筋的朋友。",
+};
+const RECORD_GROUP = "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser]";
+
+// A ball and an empty cell it can reach, as far apart as possible.
+function farMove(board, minimum = 6) {
+  let best = null;
+  board.forEach((code, start) => {
+    if (code <= 0) return;
+    for (const [target, steps] of distancesFrom(board, start)) {
+      if (best === null || steps > best[2]) best = [start, target, steps];
+    }
+  });
+  check(best !== null && best[2] >= minimum, `no move of ${minimum} steps or more on this board`);
+  return best;
+}
+
+function pixelCheck(frame, point, colour, what) {
+  const shown = frame.rgb(...point);
+  check(sameColour(shown, colour), `${what} at (${point}): ${shown}, expected ${colour}`);
+}
+
+async function requireCleanLog(game) {
+  const problems = game.problems();
+  check(problems.length === 0, "the page reported problems:\n" + problems.join("\n"));
+}
+
+// What keeps running in the page: nothing but what the scenario itself started.
+async function requireIdle(game, what) {
+  const before = await game.probe();
+  await sleep(1200);
+  const after = await game.probe();
+  check(after.intervals === 0, `${what}: ${after.intervals} interval timers run`);
+  check(after.timerCalls === before.timerCalls && after.frameCalls === before.frameCalls,
+        `${what}: the page set ${after.timerCalls - before.timerCalls} timers and asked for ` +
+        `${after.frameCalls - before.frameCalls} animation frames while the game was idle`);
+}
+
+// The game has ended: the page says so, and no timer and no listener of the page is left.
+async function requireEnded(game, how) {
+  await poll(() => game.ended(), 3000, `the page to show the end of the game after ${how}`);
+  const left = await game.probe();
+  check(left.intervals === 0 && left.timeouts === 0, `${how}: ${left.intervals} intervals and ` +
+        `${left.timeouts} timeouts are left`);
+  check(left.listeners === 0, `${how}: ${left.listeners} event listeners are left`);
+}
+
+// --- Scenarios ------------------------------------------------------------------------
+
+async function scenarioWindow(args, art, session) {
+  // The page asks for nothing but itself: every request it makes is noted.
+  const game = await session.open(args.url);
+  const requests = [];
+  game.page.on("request", (request) => requests.push(request.url()));
+  await game.page.reload();
+  await game.waitForGame();
+  check(await game.page.title() === TEXTS.mainCaption, `page title ${await game.page.title()}`);
+  const layout = await game.page.evaluate(() => {
+    const canvas = document.getElementById("kolvane-canvas");
+    const main = canvas.closest(".kolvane-window");
+    return { css: [canvas.clientWidth, canvas.clientHeight], backing: [canvas.width, canvas.height],
+             outer: [main.offsetWidth, main.offsetHeight], caption: main.querySelector(".kolvane-title").textContent };
+  });
+  check(layout.css.join() === "624,491" && layout.backing.join() === "624,491",
+        `canvas ${layout.css} (backing ${layout.backing}), expected 624 x 491`);
+  check(layout.outer.join() === "630,520", `the window measures ${layout.outer}, expected 630 x 520`);
+  check(layout.caption === TEXTS.mainCaption, `caption ${layout.caption}`);
+
+  await game.moveMouse(...OFF_BOARD);
+  await sleep(100);
+  const frame = await game.frame();
+  await session.screenshot("new-game");
+  // What the screen shows is the frame, pixel for pixel.
+  const screen = await game.screenFrame();
+  check(screen.width === 624 && screen.height === 491, `screenshot of ${screen.width} x ${screen.height}`);
+  let differ = 0;
+  for (let y = 0; y < 491; y += 3) {
+    for (let x = 0; x < 624; x += 3) {
+      if (!sameColour(screen.rgb(x, y), frame.rgb(x, y))) differ += 1;
+    }
+  }
+  check(differ === 0, `${differ} pixels of the screen differ from the frame drawn on the canvas`);
+  for (const [point, colour, what] of [[[5, 5], BACKGROUND, "background"], [[620, 487], BACKGROUND, "background"],
+                                       [[33, 53], FRAME, "board frame"], [[445, 465], FRAME, "board frame"]])
+    pixelCheck(frame, point, colour, what);
+  for (const y of [70, 250, 450])
+    check([39, 40, 41].some((x) => sameColour(frame.rgb(x, y), GRID)), `no vertical grid line at (40, ${y})`);
+  for (const x of [50, 250, 430])
+    check([59, 60, 61].some((y) => sameColour(frame.rgb(x, y), GRID)), `no horizontal grid line at (${x}, 60)`);
+  for (const [area, bitmap, name] of [[REPLAY_AREA, art.replay, "Replay"], [EXIT_AREA, art.exit, "Exit"],
+                                      [ABOUT_AREA, art.about, "About"]]) {
+    for (const [dx, dy] of [[bitmap.width >> 1, bitmap.height >> 1], [bitmap.width >> 1, Math.floor(bitmap.height / 3)]])
+      check(sameColour(frame.rgb(area[0] + dx, area[1] + dy), bitmap.rgb(dx, dy)), `the ${name} button is not drawn`);
+  }
+  const board = await game.board(art);
+  check(!board.includes(-1), `cells that show neither the field nor a ball: ${board}`);
+  check(countBalls(board) === 3, `a new game shows ${countBalls(board)} balls, expected 3`);
+  // Three lines of black text on pale bands.
+  for (const [left, top, width] of [[30, 20, 300], [460, 50, 100], [460, 90, 100]]) {
+    let pale = 0, dark = 0;
+    for (let x = left; x < left + width; ++x) {
+      for (let y = top; y < top + 14; ++y) {
+        const pixel = frame.rgb(x, y);
+        if (sameColour(pixel, FIELD)) pale += 1;
+        else if (Math.max(...pixel) < 90) dark += 1;
+      }
+    }
+    check(pale > 100 && dark > 30, `no text line at (${left}, ${top})`);
+  }
+
+  // Hover marks follow the mouse over the board and go when it leaves.
+  const empty = board.indexOf(0);
+  await game.moveMouse(...cellCentre(empty % 10, Math.floor(empty / 10)));
+  await poll(async () => hasMarks(await game.frame(), empty % 10, Math.floor(empty / 10)), 2000, "the hover frame");
+  await game.moveMouse(...OFF_BOARD);
+  await poll(async () => !hasMarks(await game.frame(), empty % 10, Math.floor(empty / 10)), 2000,
+             "the hover frame to go");
+
+  // The hand over the three buttons, the arrow elsewhere.
+  const cursor = () => game.page.$eval("#kolvane-canvas", (canvas) => getComputedStyle(canvas).cursor);
+  for (const area of [EXIT_AREA, REPLAY_AREA, ABOUT_AREA]) {
+    await game.moveMouse(...areaCentre(area));
+    await poll(async () => (await cursor()) === "pointer", 2000, "the hand cursor over a button");
+    await game.moveMouse(100, 30);
+    await poll(async () => (await cursor()) !== "pointer", 2000, "the arrow cursor off the buttons");
+  }
+
+  // F1 opens nothing: there is no help.
+  await game.key("F1");
+  await sleep(300);
+  check((await game.openDialogs()).length === 0, "F1 opened a window");
+  check((await game.board(art)).join() === board.join(), "F1 changed the board");
+
+  // Idle, the page runs nothing: no timer, no animation frame.
+  await requireIdle(game, "a new game");
+
+  // The font and the icon come from data: addresses inside the page.
+  const pageUrl = pathToFileURL(args.page).href;
+  const elsewhere = requests.filter((url) => url !== pageUrl && !url.startsWith("data:"));
+  check(requests.includes(pageUrl) && elsewhere.length === 0,
+        `the page must load nothing but itself, it asked for:\n${elsewhere.map((url) => url.slice(0, 200)).join("\n")}`);
+  await requireCleanLog(game);
+}
+
+async function scenarioClosing(args, art, session) {
+  for (const how of ["Enter", "Escape", "close button", "Escape during a walk"]) {
+    const game = await session.open(args.url);
+    await game.waitForGame();
+    if (how === "close button") {
+      await game.clickSelector("#kolvane-window-102 .kolvane-close");
+    } else if (how === "Escape during a walk") {
+      const [start, target] = farMove(await game.stableBoard(art));
+      await game.clickCell(start);
+      await game.clickCell(target);
+      await game.key("Escape");
+    } else {
+      await game.key(how);
+    }
+    await requireEnded(game, how);
+    check((await game.openDialogs()).length === 0, `${how} asked a question`);
+    await requireCleanLog(game);
+    if (how === "Enter") {
+      // The page's link starts the game again.
+      await session.screenshot("ended");
+      await Promise.all([game.page.waitForNavigation(), game.clickSelector("#kolvane-ended a")]);
+      await game.waitForGame();
+      check(countBalls(await game.stableBoard(art)) === 3, "the game started again shows three balls");
+    }
+    await game.page.close();
+  }
+}
+
+async function scenarioQuestions(args, art, session) {
+  const game = await session.open(args.url);
+  await game.waitForGame();
+  await game.moveMouse(...OFF_BOARD);
+  const board = await game.stableBoard(art);
+
+  // Exit: Esc and the close button keep the game; the game takes no click meanwhile.
+  for (const [area, text] of [[EXIT_AREA, TEXTS.confirmExit], [REPLAY_AREA, TEXTS.confirmReplay]]) {
+    for (const answer of ["Escape", "close button", "Cancel"]) {
+      await game.click(...areaCentre(area));
+      const box = await game.waitForDialog((open) => open.box, "the question");
+      check(box.title === TEXTS.boxCaption && box.text === text, `box ${box.title}: ${box.text}`);
+      check(box.buttons.join() === "确定,取消" && box.focused === "确定",
+            `buttons ${box.buttons}, focus on ${box.focused}`);
+      if (answer === "Escape") {
+        await session.screenshot(area === EXIT_AREA ? "exit-question" : "replay-question");
+        // Behind the box the game is disabled: a click on a ball does not select it.
+        const ball = board.findIndex((code) => code > 0);
+        await game.clickCell(ball);
+        await sleep(200);
+        check((await game.openDialogs()).length === 1, "a click behind the question closed it");
+        await game.key("Escape");
+        await game.waitForNoDialog();
+        check(!hasMarks(await game.frame(), ball % 10, Math.floor(ball / 10)), "the game took a click behind the question");
+      } else if (answer === "close button") {
+        await game.clickSelector(`#${box.id} .kolvane-close`);
+      } else {
+        await game.clickSelector(`#${box.id} button[data-answer="2"]`);
+      }
+      await game.waitForNoDialog();
+      check(!(await game.ended()), `${answer} on the question ended the game`);
+      check((await game.stableBoard(art)).join() === board.join(), `${answer} on the question changed the board`);
+    }
+  }
+
+  // Replay, answered OK: a new game of three balls.
+  await game.click(...areaCentre(REPLAY_AREA));
+  await game.waitForDialog((open) => open.box && open.text === TEXTS.confirmReplay, "the Replay question");
+  await game.key("Enter");
+  await game.waitForNoDialog();
+  const replayed = await game.stableBoard(art);
+  check(countBalls(replayed) === 3, `the new game shows ${countBalls(replayed)} balls`);
+  check(replayed.join() !== board.join(), "Replay kept the old board");
+
+  // Exit, answered OK with a click: the game ends.
+  await game.click(...areaCentre(EXIT_AREA));
+  const box = await game.waitForDialog((open) => open.box && open.text === TEXTS.confirmExit, "the Exit question");
+  await game.clickSelector(`#${box.id} button[data-answer="1"]`);
+  await requireEnded(game, "OK on the Exit question");
+  await requireCleanLog(game);
+}
+
+async function scenarioWalk(args, art, session) {
+  const game = await session.open(args.url);
+  await game.waitForGame();
+  for (const withHotKey of [false, true]) {
+    await game.moveMouse(...OFF_BOARD);
+    const board = await game.stableBoard(art);
+    const [start, target, steps] = farMove(board);
+    const colour = board[start];
+    const other = board.findIndex((code, index) => code > 0 && index !== start);
+
+    await game.clickCell(start);
+    await game.moveMouse(...OFF_BOARD);
+    await poll(async () => hasMarks(await game.frame(), start % 10, Math.floor(start / 10)), 2000,
+               "the selection frame");
+    await session.screenshot(`selected-${withHotKey ? "tiles" : "balls"}`);
+
+    // The target, then at once a click on another ball (or the hot key) while the ball
+    // walks, and every frame the page shows meanwhile.
+    await game.clickCell(target);
+    const recording = game.recordBoards(30 * steps + 500);
+    await sleep(50);
+    if (withHotKey) await game.hotKey();
+    else await game.clickCell(other);
+    await game.moveMouse(...OFF_BOARD);
+    const frames = (await recording).map((centres) => art.readBoard(centres, withHotKey));
+
+    // Frames during the walk show the ball on cells between the two.
+    const walking = new Set();
+    for (const shown of frames) {
+      if (shown.includes(-1) || shown[start] !== 0 || shown[target] !== 0) continue;
+      const moved = shown.map((code, index) => (code === colour && board[index] !== colour ? index : -1))
+                         .filter((index) => index >= 0);
+      if (countBalls(shown) === countBalls(board) && moved.length === 1) walking.add(moved[0]);
+    }
+    check(walking.size >= 2, `the ball was seen on ${walking.size} cells on its way, expected 2 or more`);
+
+    // The turn has ended when the count changes: new balls dropped, or a line vanished.
+    const after = await poll(async () => {
+      const shown = await game.stableBoard(art, withHotKey);
+      return countBalls(shown) !== countBalls(board) ? shown : null;
+    }, 5000, "the turn to end");
+    const balls = countBalls(after);
+    // A new ball may drop onto the start cell, so only the target and the count tell.
+    if (after[target] === colour)
+      check(balls === countBalls(board) + 2, `${balls} balls after a turn without a line, expected ${countBalls(board) + 2}`);
+    else
+      check(balls < countBalls(board), "the ball is missing from its target and no line vanished");
+    if (!withHotKey)
+      check(!hasMarks(await game.frame(), other % 10, Math.floor(other / 10)), "a click during the walk selected a ball");
+    await session.screenshot(`after-walk-${withHotKey ? "tiles" : "balls"}`);
+    if (withHotKey) {
+      await game.hotKey();
+      const back = await game.stableBoard(art);
+      check(back.join() === after.join(), "the board changed with the picture switch");
+    }
+  }
+  await requireIdle(game, "after two walks");
+  await requireCleanLog(game);
+}
+
+async function scenarioAbout(args, art, session) {
+  const game = await session.open(args.url);
+  await game.waitForGame();
+  await game.moveMouse(...OFF_BOARD);
+  const board = await game.stableBoard(art);
+  for (const [number, closeWith] of ["Escape", "close button", "OK button", "Enter"].entries()) {
+    await game.click(...areaCentre(ABOUT_AREA));
+    const about = await game.waitForDialog((open) => !open.box, "the About box");
+    check(about.id === "kolvane-window-143" && about.title === TEXTS.aboutCaption, `About box ${about.id} ${about.title}`);
+    check(about.text.includes(TEXTS.aboutNote) && about.text.includes("Kolvane是简单易玩的小游戏"),
+          `the About box shows ${about.text}`);
+    check(about.buttons.join() === "确定" && about.focused === "确定", `About box buttons ${about.buttons}`);
+    const size = await game.page.$eval("#kolvane-window-143 .kolvane-client", (client) => [client.offsetWidth, client.offsetHeight]);
+    check(size.join() === "416,167", `About box client area ${size}, expected 416 x 167`);
+    if (number === 0) {
+      await session.screenshot("about");
+      // The game window behind the box takes no click...
+      await game.clickCell(board.findIndex((code) => code > 0));
+      await sleep(200);
+      check((await game.openDialogs()).length === 1, "a click behind the About box closed it");
+      // ...but the hot key reaches it.
+      await game.hotKey();
+      const tiles = await game.stableBoard(art, true);
+      check(tiles.join() === board.join(), "the hot key behind the About box changed the board");
+      await session.screenshot("about-with-tiles");
+    }
+    if (closeWith === "Escape") await game.key("Escape");
+    else if (closeWith === "close button") await game.clickSelector("#kolvane-window-143 .kolvane-close");
+    else if (closeWith === "OK button") await game.clickSelector("#kolvane-143-1");
+    else await game.key("Enter");
+    await game.waitForNoDialog();
+    check(!(await game.ended()), `closing the About box with ${closeWith} ended the game`);
+    if (number === 0) {
+      check((await game.stableBoard(art, true)).join() === board.join(), "the pictures did not stay switched");
+      await game.hotKey();
+    }
+  }
+  check((await game.stableBoard(art)).join() === board.join(), "the About box changed the game");
+  await requireIdle(game, "after the About box");
+  await requireCleanLog(game);
+}
+
+// Plays moves that make no line until the game ends; answers the number of turns.
+async function playToTheEnd(game, art, turnsAllowed = 120) {
+  for (let turn = 0; turn < turnsAllowed; ++turn) {
+    if ((await game.openDialogs()).length > 0) return turn;
+    const board = await game.stableBoard(art);
+    // Short moves that make no line keep the score at 0; longer ones serve when every
+    // short one would make a line.
+    let safe = [];
+    for (const reach of [(start) => neighbours(start).filter((cell) => board[cell] === 0),
+                         (start) => [...distancesFrom(board, start).keys()]]) {
+      board.forEach((code, start) => {
+        if (code <= 0) return;
+        const without = board.map((value, index) => (index === start ? 0 : value));
+        for (const cell of reach(start)) {
+          if (runThrough(without, cell, code) < 5) safe.push([start, cell]);
+        }
+      });
+      if (safe.length > 0) break;
+    }
+    check(safe.length > 0, `every move would make a line on this board: ${board}`);
+    const [start, target] = safe[(turn * 7) % safe.length];
+    await game.clickCell(start);
+    await game.clickCell(target);
+    await game.moveMouse(...OFF_BOARD);
+    await poll(async () => {
+      if ((await game.openDialogs()).length > 0) return true;
+      const shown = await game.board(art);
+      // New balls, or a line that vanished, change the count; the walk itself does not.
+      return !shown.includes(-1) && countBalls(shown) !== countBalls(board);
+    }, 5000, `turn ${turn + 1} to end`, 20);
+  }
+  throw new TestFailure(`the game did not end within ${turnsAllowed} turns`);
+}
+
+// Plays until a line vanishes: each turn moves the ball that makes the longest run of its
+// colour where it stops. Answers the number of turns.
+async function scoreALine(game, art, turnsAllowed = 60) {
+  for (let turn = 0; turn < turnsAllowed; ++turn) {
+    const board = await game.stableBoard(art);
+    let best = null;
+    board.forEach((code, start) => {
+      if (code <= 0) return;
+      const without = board.map((value, index) => (index === start ? 0 : value));
+      for (const target of distancesFrom(board, start).keys()) {
+        const run = runThrough(without, target, code);
+        if (best === null || run > best[2]) best = [start, target, run];
+      }
+    });
+    check(best !== null, `no ball can move on this board: ${board}`);
+    const [start, target] = best;
+    await game.clickCell(start);
+    await game.clickCell(target);
+    await game.moveMouse(...OFF_BOARD);
+    const after = await poll(async () => {
+      const shown = await game.stableBoard(art);
+      return countBalls(shown) !== countBalls(board) ? shown : null;
+    }, 5000, `turn ${turn + 1} to end`, 20);
+    if (countBalls(after) < countBalls(board)) return turn + 1;
+  }
+  throw new TestFailure(`no line vanished within ${turnsAllowed} turns`);
+}
+
+// The value of name in the record's key-file text.
+function recordValue(text, name) {
+  const line = (text || "").split("\n").find((entry) => entry.startsWith(name + "="));
+  return line ? line.slice(name.length + 1) : null;
+}
+
+async function scenarioFullGame(args, art, session) {
+  const stored = `${RECORD_GROUP}\nScores=dword:fffffffb\n`;
+  let game = await session.open(args.url, {
+    beforeLoad: new Function(`if (!sessionStorage.getItem("seeded")) { sessionStorage.setItem("seeded", "1"); ` +
+                             `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(stored)}); }`),
+  });
+  await game.waitForGame();
+  await session.screenshot("record-of-minus-five");
+  // A line first, so that the final score, and with it the new record, is above 0 and the
+  // record line shows it; then moves that make no line until the board is full.
+  const scoring = await scoreALine(game, art);
+  const turns = await playToTheEnd(game, art);
+  console.log(`a line vanished after ${scoring} turns, the board filled up after ${turns} more`);
+
+  let dialog = await game.waitForDialog((open) => !open.box, "the name dialog");
+  check(dialog.id === "kolvane-window-147" && dialog.title === TEXTS.nameCaption, `dialog ${dialog.id} ${dialog.title}`);
+  check(dialog.focused === "确定", `the focus starts on ${dialog.focused}, expected the OK button`);
+  await session.screenshot("name-dialog");
+
+  // The hot key reaches the game window behind the dialog.
+  const corner = cellCentre(0, 0);
+  await game.hotKey();
+  await poll(async () => art.photoCentres.has((await game.pixels([corner]))[0].join(",")), 2000, "the tiles behind the dialog");
+  await game.hotKey();
+  await poll(async () => art.ballCentres.has((await game.pixels([corner]))[0].join(",")), 2000, "the balls behind the dialog");
+
+  // OK with nothing typed: the focus is on OK, so Enter presses it.
+  await game.key("Enter");
+  const empty = await game.waitForDialog((open) => open.box, "the empty-name box");
+  check(empty.text === TEXTS.emptyName && empty.title === TEXTS.boxCaption, `box ${empty.title}: ${empty.text}`);
+  await session.screenshot("empty-name");
+  await game.key("Enter");
+  dialog = await game.waitForDialog((open) => !open.box, "the name dialog again");
+  check(dialog.focused === "确定", `after the box the focus is on ${dialog.focused}, expected the OK button`);
+
+  // A Chinese name and more letters than the field takes: it keeps 32 UTF-16 units.
+  await game.clickSelector("#kolvane-147-1000");
+  await game.page.keyboard.type("张三");
+  await game.page.keyboard.type("abcdefghij".repeat(4), { delay: 5 });
+  const typed = await game.page.$eval("#kolvane-147-1000", (input) => input.value);
+  const expectedName = "张三" + "abcdefghij".repeat(4).slice(0, 30);
+  check(typed === expectedName, `the field shows ${typed}, expected ${expectedName}`);
+  await session.screenshot("name-typed");
+  await game.key("Enter");
+
+  const question = await game.waitForDialog((open) => open.box && open.text === TEXTS.gameOver, "the restart question");
+  check(question.title === TEXTS.boxCaption, `the restart question's caption ${question.title}`);
+  const record = await game.storedRecord();
+  check(recordValue(record, "username") === "expand_sz:" + expectedName,
+        `stored name ${recordValue(record, "username")}, expected expand_sz:${expectedName}`);
+  const scores = recordValue(record, "Scores");
+  check(/^dword:[0-9a-f]{8}$/.test(scores || "") && parseInt(scores.slice(6), 16) > 0 &&
+        parseInt(scores.slice(6), 16) < 500, `stored score ${scores}, expected the final score of one line`);
+  const finalScore = parseInt(scores.slice(6), 16);
+  await session.screenshot("restart-question");
+  await game.key("Enter");
+  await game.waitForNoDialog();
+  check(countBalls(await game.stableBoard(art)) === 3, "the new game shows three balls");
+  const recordLine = await game.frame();
+
+  // The record line shows the new record at once, and again after a reload, which reads
+  // it back from the storage.
+  const line = await recordLineText(game, expectedName, finalScore);
+  check(await recordLineMatches(game, recordLine, line), "the record line does not show the new record");
+  await game.page.reload();
+  await game.waitForGame();
+  const reloaded = await game.frame();
+  check(await recordLineMatches(game, reloaded, line),
+        `after a reload the record line does not show the stored name; the storage holds ${await game.storedRecord()}`);
+  await session.screenshot("reloaded");
+  await requireCleanLog(game);
+}
+
+// A game against a record of -5 in storage that is full: the name field takes an input
+// method's text and a paste cut at 32 UTF-16 units without splitting a pair; the record is
+// shown for the rest of the run but not kept, and nothing tells the player.
+async function scenarioFullGameUnkept(args, art, session) {
+  const stored = `${RECORD_GROUP}\nScores=dword:fffffffb\n`;
+  const game = await session.open(args.url, {
+    beforeLoad: new Function(`if (!sessionStorage.getItem("seeded")) { sessionStorage.setItem("seeded", "1"); ` +
+                             `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(stored)}); } ` +
+                             `(${fillStorage})();`),
+  });
+  await game.waitForGame();
+  await scoreALine(game, art);
+  await playToTheEnd(game, art);
+  await game.waitForDialog((open) => !open.box, "the name dialog");
+
+  // An input method composes a character, then commits it; then 20 characters beyond the
+  // Basic Multilingual Plane are pasted, of which 15 fit (each takes two units).
+  await game.clickSelector("#kolvane-147-1000");
+  const cdp = await game.page.target().createCDPSession();
+  await cdp.send("Input.imeSetComposition", { text: "zhang", selectionStart: 5, selectionEnd: 5 });
+  await cdp.send("Input.insertText", { text: "张" });
+  await cdp.send("Input.insertText", { text: "😀".repeat(20) });
+  const expectedName = "张" + "😀".repeat(15);
+  await poll(async () => (await game.page.$eval("#kolvane-147-1000", (input) => input.value)) === expectedName, 2000,
+             `the field to show ${expectedName}`);
+  await session.screenshot("name-pasted");
+  await game.key("Enter");
+
+  // The write fails unseen: the next thing the player sees is the restart question.
+  const question = await game.waitForDialog((open) => open.box, "the restart question");
+  check(question.text === TEXTS.gameOver, `after the name the player sees ${question.text}`);
+  check(await game.storedRecord() === stored, "the stored record changed in full storage");
+  await game.key("Escape");
+  await game.waitForNoDialog();
+  // From the next repaint on (the mouse over a cell), the record line shows the new holder,
+  // the name shortened to fit the line; one line's score has two or three digits, and the
+  // line up to the end of the name is the one of either length.
+  await game.moveMouse(...cellCentre(3, 3));
+  const starts = [];
+  for (const score of [99, 999]) {
+    const line = await recordLineText(game, expectedName, score);
+    starts.push(line.slice(0, line.indexOf(",分数：")));
+  }
+  await poll(async () => {
+    const frame = await game.frame();
+    for (const start of starts) {
+      if (await recordLineMatches(game, frame, start, true)) return true;
+    }
+    return false;
+  }, 2000, `the new record on the record line for the rest of the run (${starts.join(" or ")})`);
+  await session.screenshot("record-not-kept");
+
+  await game.page.reload();
+  await game.waitForGame();
+  check(await recordLineMatches(game, await game.frame(), "还没有最高纪录者，党把希望寄托在你身上了。"),
+        "after a reload the record line must show no record: it was not kept");
+  await requireCleanLog(game);
+}
+
+// The record line for a holder and a score: a name too long for the line's 64-unit
+// buffer is shortened, never splitting a pair, so that the score and the closing words fit
+// (31 fixed units, the score's digits, the terminating zero).
+// The record line the game draws for a record: the name cut to the line's buffer of 63
+// UTF-16 units, and when the line is still wider than the window beside it (594 pixels),
+// the longest start of the name, followed by "…", with which it fits. Names are never cut
+// inside a surrogate pair.
+async function recordLineText(game, name, score) {
+  const line = (shown) => `笑林匹克记录保存者：${shown},分数：${score}。党看好你能打破这个记录，加油哦！`;
+  const cut = (text, units) => {
+    let shown = text.slice(0, Math.max(units, 0));
+    const last = shown.charCodeAt(shown.length - 1);
+    if (shown.length > 0 && last >= 0xD800 && last <= 0xDBFF) shown = shown.slice(0, -1);
+    return shown;
+  };
+  const shown = cut(name, 63 - line("").length);
+  const width = (text) => game.page.evaluate((text) => {
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = '14px "KolvaneText", sans-serif';
+    return Math.round(context.measureText(text).width);
+  }, text);
+  if (await width(line(shown)) <= 594) return line(shown);
+  for (let units = shown.length - 1; units > 0; --units) {
+    const start = cut(shown, units);
+    if (start.length === units && await width(line(start + "…")) <= 594) return line(start + "…");
+  }
+  return line("…");
+}
+
+// Whether the record line of a frame shows text (or, with prefix, begins with it): the line
+// drawn in the page's font, black on the pale band at (30, 20), compared pixel for pixel.
+async function recordLineMatches(game, frame, text, prefix = false) {
+  const expected = await game.page.evaluate((text) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 600;
+    canvas.height = 16;
+    const context = canvas.getContext("2d", { willReadFrequently: true });
+    context.font = '14px "KolvaneText", sans-serif';
+    const width = Math.round(context.measureText(text).width);
+    context.fillStyle = "#0033cc";
+    context.fillRect(0, 0, 600, 16);
+    context.fillStyle = "rgb(204, 204, 254)";
+    context.fillRect(0, 0, width, 16);
+    context.fillStyle = "#000000";
+    context.fillText(text, 0, 13);
+    return { width, data: Array.from(context.getImageData(0, 0, width + 8, 16).data) };
+  }, text);
+  // A prefix is compared up to its end: what follows it in the line is not drawn here.
+  const columns = prefix ? expected.width - 1 : expected.width + 8;
+  for (let y = 0; y < 16; ++y) {
+    for (let x = 0; x < columns && 30 + x < 624; ++x) {
+      const at = (y * (expected.width + 8) + x) * 4;
+      const shown = frame.rgb(30 + x, 20 + y);
+      if (Math.abs(shown[0] - expected.data[at]) > 8 || Math.abs(shown[1] - expected.data[at + 1]) > 8 ||
+          Math.abs(shown[2] - expected.data[at + 2]) > 8)
+        return false;
+    }
+  }
+  return true;
+}
+
+async function scenarioScale(args, art, session) {
+  // Two device pixels to a CSS pixel: every window pixel is a square of 2 × 2 device
+  // pixels of one colour, never a blend of its neighbours.
+  const sharp = await session.open(args.url, { viewport: [800, 600, 2] });
+  await sharp.waitForGame();
+  await sharp.moveMouse(...OFF_BOARD);
+  const board = await sharp.stableBoard(art);
+  const backing = await sharp.page.$eval("#kolvane-canvas", (canvas) => [canvas.width, canvas.height,
+                                                                          canvas.clientWidth, canvas.clientHeight]);
+  check(backing.join() === "1248,982,624,491", `canvas ${backing}, expected 1248 x 982 device pixels on 624 x 491`);
+  const ball = board.findIndex((code) => code > 0);
+  const [left, top] = cellCentre(ball % 10, Math.floor(ball / 10)).map((centre) => centre - 24);
+  // Device pixels that differ from the others of their window pixel's square, over a
+  // square of window pixels.
+  const split = (left, top, size) => sharp.page.evaluate((left, top, size) => {
+    const canvas = document.getElementById("kolvane-canvas");
+    const data = canvas.getContext("2d").getImageData(left * 2, top * 2, size * 2, size * 2).data;
+    let count = 0;
+    for (let y = 0; y < size * 2; y += 2) {
+      for (let x = 0; x < size * 2; x += 2) {
+        const at = (y * size * 2 + x) * 4;
+        for (const [dx, dy] of [[1, 0], [0, 1], [1, 1]]) {
+          const other = ((y + dy) * size * 2 + x + dx) * 4;
+          if (data[at] !== data[other] || data[at + 1] !== data[other + 1] || data[at + 2] !== data[other + 2]) count += 1;
+        }
+      }
+    }
+    return count;
+  }, left, top, size);
+  const blurred = await split(left, top, 48);
+  check(blurred === 0, `${blurred} device pixels around a ball differ from the window pixel they show`);
+  // The texts are drawn at the screen's resolution: their glyphs have edges finer than a
+  // window pixel.
+  const fine = await split(460, 50, 16);
+  check(fine > 20, `the score line is a copy of its window pixels (${fine} finer device pixels)`);
+  await session.screenshot("two-device-pixels");
+  await requireCleanLog(sharp);
+  await sharp.page.close();
+
+  // A screen too small for the window: the whole window shrinks, and a click still lands on
+  // the cell under it.
+  const small = await session.open(args.url, { viewport: [360, 320, 1] });
+  await small.waitForGame();
+  const shown = await small.page.$eval("#kolvane-canvas", (canvas) => {
+    const bounds = canvas.getBoundingClientRect();
+    return [bounds.left, bounds.top, bounds.right, bounds.bottom];
+  });
+  check(shown[0] >= 0 && shown[1] >= 0 && shown[2] <= 360 && shown[3] <= 320,
+        `the window does not fit the screen: its canvas covers ${shown.map(Math.round)}`);
+  const smallBoard = await small.stableBoard(art);
+  const target = smallBoard.findIndex((code) => code > 0);
+  await small.clickCell(target);
+  await small.moveMouse(...OFF_BOARD);
+  await poll(async () => hasMarks(await small.frame(), target % 10, Math.floor(target / 10)), 2000,
+             "the selection frame on the shrunk window");
+  await session.screenshot("small-screen");
+  await requireCleanLog(small);
+}
+
+// Storage that the browser refuses: reaching localStorage throws, as where it is turned off.
+function refuseStorage() {
+  Object.defineProperty(window, "localStorage", {
+    get() { throw new DOMException("The page may not use storage.", "SecurityError"); },
+  });
+}
+
+// Full storage: every setItem throws, as when the quota is used up.
+function fillStorage() {
+  Storage.prototype.setItem = function () {
+    throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
+  };
+}
+
+// A clock that stands at 2026-01-02 03:04:05, local time.
+function stopClock() {
+  const RealDate = Date;
+  const fixed = new RealDate(2026, 0, 2, 3, 4, 5).getTime();
+  Date = class extends RealDate {
+    constructor(...args) { if (args.length === 0) super(fixed); else super(...args); }
+    static now() { return fixed; }
+  };
+}
+
+// Runs the storage probe once with the storage holding entries (key → value) and the given
+// script run before the page's own; answers what it printed and what the storage holds
+// after. The storage is set up and read from the game's page, of the same origin, which
+// only reads it.
+async function probeStorage(session, args, entries, beforeLoad) {
+  const setUp = await session.open(args.url, { probe: false });
+  await setUp.page.evaluate((entries) => {
+    localStorage.clear();
+    for (const [key, value] of entries) localStorage.setItem(key, value);
+  }, entries);
+  await setUp.page.close();
+  const probe = await session.open(pathToFileURL(path.resolve(args.probe)).href, { probe: false, beforeLoad });
+  await poll(() => probe.logs.some((line) => line.endsWith("probe done")), 10000, "the probe to finish");
+  const printed = {};
+  for (const line of probe.logs) {
+    const match = /^console\.log: (usable|state|text|replaced) ?(.*)$/.exec(line);
+    if (match) printed[match[1]] = match[2];
+  }
+  await probe.page.close();
+  const reader = await session.open(args.url, { probe: false });
+  const stored = await reader.page.evaluate(() => {
+    const all = {};
+    for (let index = 0; index < localStorage.length; ++index) {
+      const key = localStorage.key(index);
+      all[key] = localStorage.getItem(key);
+    }
+    return all;
+  });
+  await reader.page.close();
+  return { printed, stored };
+}
+
+async function scenarioStorage(args, art, session) {
+  check(args.probe, "the storage scenario needs --probe");
+  const written = "[HKEY_LOCAL_MACHINE\\Software]\nnew=sz:值\n";
+  const key = STORAGE_KEY;
+  const aside = `${key}.unreadable-20260102-030405`;
+  const cases = [
+    { name: "nothing stored", entries: [], state: "missing", replaced: "1", after: { [key]: written } },
+    { name: "a key file", entries: [[key, "[A]\nx=sz:y\n"]], state: "read", text: "[A]\\nx=sz:y\\n", replaced: "1",
+      after: { [key]: written } },
+    { name: "an unpaired surrogate", entries: [[key, "\uD800[A]"]], state: "unreadable", replaced: "1",
+      after: { [key]: written, [aside]: "\uD800[A]" } },
+    { name: "an unreadable text whose aside name is taken", entries: [[key, "\uDC00"], [aside, "older"]],
+      state: "unreadable", replaced: "1", after: { [key]: written, [aside]: "older", [`${aside}-2`]: "\uDC00" } },
+    { name: "more than a mebibyte", entries: [[key, "x".repeat((1 << 20) + 1)]], state: "too-large", replaced: "1",
+      after: { [key]: written, [aside]: "x".repeat((1 << 20) + 1) } },
+    { name: "full storage", entries: [[key, "\uD800"]], beforeLoad: fillStorage, state: "unreadable", replaced: "0",
+      after: { [key]: "\uD800" } },
+    { name: "refused storage", entries: [[key, "[A]\n"]], beforeLoad: refuseStorage, state: "unreadable", usable: "0",
+      replaced: "0", after: { [key]: "[A]\n" } },
+  ];
+  for (const entry of cases) {
+    const beforeLoad = entry.beforeLoad
+      ? new Function(`(${stopClock})(); (${entry.beforeLoad})();`) : new Function(`(${stopClock})();`);
+    const result = await probeStorage(session, args, entry.entries, beforeLoad);
+    check(result.printed.usable === (entry.usable || "1"), `${entry.name}: usable ${result.printed.usable}`);
+    check(result.printed.state === entry.state, `${entry.name}: the store read ${result.printed.state}, expected ${entry.state}`);
+    if (entry.text) check(result.printed.text === entry.text, `${entry.name}: the store read ${result.printed.text}`);
+    check(result.printed.replaced === entry.replaced, `${entry.name}: replaced ${result.printed.replaced}`);
+    const keys = Object.keys(result.stored).sort();
+    check(keys.join() === Object.keys(entry.after).sort().join(), `${entry.name}: the storage holds ${keys}`);
+    for (const [name, value] of Object.entries(entry.after))
+      check(result.stored[name] === value, `${entry.name}: ${name} holds ${String(result.stored[name]).slice(0, 80)}`);
+  }
+
+  // A stored record shows on the record line; one that is not a key file, and storage that
+  // the browser refuses, start the game as with no record, and it plays on.
+  const noRecordLine = "还没有最高纪录者，党把希望寄托在你身上了。";
+  const seed = (text) => new Function(`localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(text)});`);
+  // The record's group lacks its closing bracket.
+  const malformed = `${RECORD_GROUP.slice(0, -1)}\nScores=dword:00000064\n`;
+  for (const [name, beforeLoad, lineFor] of [
+    ["a stored record", seed(`${RECORD_GROUP}\nusername=expand_sz:小明 Ann\nScores=dword:000004b0\n`),
+     (game) => recordLineText(game, "小明 Ann", 1200)],
+    ["a malformed record", seed(malformed), async () => noRecordLine],
+    ["refused storage", refuseStorage, async () => noRecordLine]]) {
+    const game = await session.open(args.url, { beforeLoad });
+    await game.waitForGame();
+    await game.moveMouse(...OFF_BOARD);
+    const board = await game.stableBoard(art);
+    check(countBalls(board) === 3, `${name}: the game starts with ${countBalls(board)} balls`);
+    const line = await lineFor(game);
+    check(await recordLineMatches(game, await game.frame(), line), `${name}: the record line does not show ${line}`);
+    const [start, target] = farMove(board, 1);
+    await game.clickCell(start);
+    await game.clickCell(target);
+    await poll(async () => countBalls(await game.stableBoard(art)) !== 3, 5000, `${name}: a turn`);
+    check((await game.openDialogs()).length === 0, `${name}: the game showed a box`);
+    await session.screenshot(name.replace(/ /g, "-"));
+    await requireCleanLog(game);
+    await game.page.close();
+  }
+}
+
+const SCENARIOS = {
+  window: scenarioWindow,
+  closing: scenarioClosing,
+  questions: scenarioQuestions,
+  walk: scenarioWalk,
+  about: scenarioAbout,
+  "full-game": scenarioFullGame,
+  scale: scenarioScale,
+  storage: scenarioStorage,
+  "full-game-unkept": scenarioFullGameUnkept,
+};
+
+function parseArguments(argv) {
+  const args = {};
+  for (let index = 0; index < argv.length; ++index) {
+    const option = argv[index];
+    if (option.startsWith("--")) args[option.slice(2)] = argv[++index];
+    else args.scenario = option;
+  }
+  for (const needed of ["page", "resources", "artifacts", "scenario"]) {
+    if (!args[needed]) throw new Error(`test_kolvane.js needs --${needed} (scenarios: ${Object.keys(SCENARIOS).join(", ")})`);
+  }
+  if (!SCENARIOS[args.scenario]) throw new Error(`unknown scenario ${args.scenario}`);
+  args.page = path.resolve(args.page);
+  args.url = pathToFileURL(args.page).href;
+  return args;
+}
+
+async function main() {
+  const args = parseArguments(process.argv.slice(2));
+  const art = new Art(args.resources);
+  const session = new Session(args.scenario, args.artifacts);
+  try {
+    await session.start();
+    await SCENARIOS[args.scenario](args, art, session);
+    console.log(`passed: ${args.scenario}`);
+    return 0;
+  } catch (error) {
+    await session.keepEvidence().catch(() => {});
+    console.error(`FAILED: ${args.scenario}: ${error instanceof TestFailure ? error.message : error.stack}`);
+    return 1;
+  } finally {
+    await session.close();
+  }
+}
+
+main().then((status) => process.exit(status));

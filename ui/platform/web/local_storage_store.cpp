@@ -1,0 +1,67 @@
+// The registry's text in the browser: the same key-file text as the Linux program's file,
+// kept in the page's local storage under one key, kolvane/registry.ini. setItem replaces a
+// value whole, so a reader sees the old text or the new one. A stored value that is not
+// valid UTF-16 (an unpaired surrogate) cannot be read; one whose UTF-8 is over the limit
+// is too large. What cannot be read is kept aside under kolvane/registry.ini.unreadable-
+// YYYYMMDD-HHMMSS (local time, with -2, -3... when taken) before it is replaced, and a
+// replace that cannot keep it aside stores nothing. Storage that the browser refuses
+// (turned off, private browsing, full) reads as unreadable and takes no write: the game
+// plays on without a record.
+#include <string>
+
+#include "ui/platform/portable/registry_store.h"
+#include "ui/platform/web/page.h"
+
+namespace portable {
+
+namespace {
+
+constexpr const char* kStorageKey = "kolvane/registry.ini";
+
+class LocalStorageStore final : public RegistryStore {
+public:
+    StoredText Load() override
+    {
+        int32_t length = 0;
+        const auto state
+            = static_cast<web_backend::StoredState>(kolvane_storage_load(kStorageKey, kMaximumRegistryText, &length));
+        StoredText stored;
+        switch (state) {
+        case web_backend::StoredState::Read:
+            stored.state = StoredText::State::Read;
+            stored.text.resize(static_cast<size_t>(length));
+            kolvane_storage_take(stored.text.data(), length);
+            break;
+        case web_backend::StoredState::Missing:
+            stored.state = StoredText::State::Missing;
+            break;
+        case web_backend::StoredState::TooLarge:
+            stored.state = StoredText::State::TooLarge;
+            break;
+        case web_backend::StoredState::Unreadable:
+        default:
+            stored.state = StoredText::State::Unreadable;
+            break;
+        }
+        return stored;
+    }
+
+    bool Prepare() override { return kolvane_storage_usable() != 0; }
+
+    bool Replace(std::string_view text, bool keepOldAside) override
+    {
+        return kolvane_storage_replace(
+                   kStorageKey, text.data(), static_cast<int32_t>(text.size()), keepOldAside ? 1 : 0)
+            != 0;
+    }
+};
+
+} // namespace
+
+RegistryStore& DefaultRegistryStore()
+{
+    static LocalStorageStore store;
+    return store;
+}
+
+} // namespace portable
