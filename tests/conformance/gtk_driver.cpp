@@ -4,11 +4,10 @@
 // the widgets, not from the window model.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 
 #include "tests/conformance/driver.h"
+#include "tests/support/data_home.h"
 #include "ui/platform/gtk/gtk_backend.h"
 #include "ui/platform/portable/software_dc.h"
 
@@ -303,24 +302,14 @@ private:
     bool m_rescued = false;
 };
 
+// Each run has a data folder of its own for the registry.
 class GtkEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-conformance-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dataHome = pattern;
-        setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
-    }
-
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dataHome, ignored);
-    }
+    void SetUp() override { m_dataHome.Make(); }
+    void TearDown() override { m_dataHome.Remove(); }
 
 private:
-    std::filesystem::path m_dataHome;
+    kolvane_test::TemporaryDataHome m_dataHome;
 };
 
 class ConformanceApp : public CWinApp { };

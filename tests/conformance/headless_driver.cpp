@@ -2,10 +2,9 @@
 // virtual time, and input handed to the window model as a toolkit would hand it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 #include "tests/conformance/driver.h"
+#include "tests/support/data_home.h"
 #include "ui/platform/headless/headless.h"
 #include "ui/platform/portable/software_dc.h"
 
@@ -109,21 +108,14 @@ class HeadlessEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-conformance-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dataHome = pattern;
-        setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
+        m_dataHome.Make();
         headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
     }
 
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_dataHome, ignored);
-    }
+    void TearDown() override { m_dataHome.Remove(); }
 
 private:
-    std::filesystem::path m_dataHome;
+    kolvane_test::TemporaryDataHome m_dataHome;
 };
 
 class ConformanceApp : public CWinApp { };

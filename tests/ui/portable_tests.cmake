@@ -22,7 +22,7 @@ add_executable(portable_tests
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KOLVANE_TEST_CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(KOLVANE_TEST_GLIB REQUIRED IMPORTED_TARGET glib-2.0)
-target_link_libraries(portable_tests PRIVATE kolvane_portable_linux GTest::gtest_main PkgConfig::KOLVANE_TEST_CAIRO
+target_link_libraries(portable_tests PRIVATE kolvane_portable_linux kolvane_test_support GTest::gtest_main PkgConfig::KOLVANE_TEST_CAIRO
   PkgConfig::KOLVANE_TEST_GLIB)
 # Tests reach their own support headers from the project's root.
 target_include_directories(portable_tests PRIVATE ${PROJECT_SOURCE_DIR})

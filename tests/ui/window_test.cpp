@@ -26,6 +26,17 @@ protected:
         window.m_shownLevel = window.m_game.m_level;
     }
 
+    // 480 points and four balls of colour 1 in row 3: moving the ball at (5, 4) to (4, 3)
+    // clears a line of five and reaches level 2.
+    static void PrepareLevelUp(CKolvaneDlg& window)
+    {
+        ClearBoard(window.m_game.m_board);
+        for (int32_t x = 0; x < 4; ++x)
+            window.m_game.m_board[CellIndex(x, 3)] = 1;
+        window.m_game.m_board[CellIndex(5, 4)] = 1;
+        window.m_game.AddScore(480);
+    }
+
     // Plays the move of the ball at from to to, through the timers, to the turn's end.
     static void PlayMove(WindowDriver& driver, CellPos from, CellPos to)
     {
@@ -287,11 +298,7 @@ TEST_F(GameWindowTest, RestartQuestionsByLevel)
 TEST_F(GameWindowTest, LevelUpIsAnnouncedOnce)
 {
     RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
-        ClearBoard(window.m_game.m_board);
-        for (int32_t x = 0; x < 4; ++x)
-            window.m_game.m_board[CellIndex(x, 3)] = 1;
-        window.m_game.m_board[CellIndex(5, 4)] = 1;
-        window.m_game.AddScore(480);
+        PrepareLevelUp(window);
         ExpectMessageBox(win::IDOK, u"恭喜您过关了，欢迎进入第 2 关");
         PlayMove(driver, { 5, 4 }, { 4, 3 });
         EXPECT_EQ(window.m_game.m_score, 530);
@@ -315,11 +322,7 @@ TEST_F(GameWindowTest, LevelUpIsAnnouncedOnce)
 TEST_F(GameWindowTest, MessagesComeAfterTheFrameThatShowsTheTurn)
 {
     RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
-        ClearBoard(window.m_game.m_board);
-        for (int32_t x = 0; x < 4; ++x)
-            window.m_game.m_board[CellIndex(x, 3)] = 1;
-        window.m_game.m_board[CellIndex(5, 4)] = 1;
-        window.m_game.AddScore(480);
+        PrepareLevelUp(window);
         int boxes = 0;
         int framesBefore = 0;
         headless::SetFallbacks(

@@ -14,6 +14,7 @@
 #include "engine/engine.h"
 #include "res/resource.h"
 #include "res/texts.h"
+#include "tests/support/data_home.h"
 #include "tests/support/game_test_support.h"
 #include "ui/kolvane_app.h"
 #include "ui/kolvane_dlg.h"
@@ -53,12 +54,8 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dataHome = std::filesystem::temp_directory_path()
-            / ("kolvane-ui-test-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dataHome);
-        std::filesystem::create_directories(m_dataHome);
-        ::setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1);
+        m_folder.Make();
+        m_dataHome = m_folder.Path();
         g_clock = 0;
         SetTickSource(TestClock);
         SetGeneratorState(1);
@@ -70,7 +67,7 @@ protected:
     {
         EXPECT_EQ(headless::PendingExpectations(), 0U) << "scripted answers left unused";
         SetTickSource(nullptr);
-        std::filesystem::remove_all(m_dataHome);
+        m_folder.Remove();
     }
 
     // Runs a game window, the application's main window, with session inside its modal run.
@@ -94,6 +91,9 @@ protected:
     std::filesystem::path RegistryFile() const { return m_dataHome / "kolvane" / "registry.ini"; }
 
     std::filesystem::path m_dataHome;
+
+private:
+    kolvane_test::TemporaryDataHome m_folder;
 };
 
 } // namespace window_test

@@ -21,7 +21,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "gtk"))
 
 from kolvane_e2e import (BACKGROUND, CELL, Game, Session, TestFailure, check,  # noqa: E402
-                         poll)
+                         poll, stop_process)
 
 WIDTH, HEIGHT = 624, 491  # the client area in logical pixels
 
@@ -307,13 +307,7 @@ class Weston:
         return Picture.from_png(found[0])
 
     def stop(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+        stop_process(self.process)
 
 
 def find_client_area(picture, width=WIDTH, height=HEIGHT):
@@ -339,19 +333,6 @@ def start_wayland_game(weston, program, *arguments, log_name="kolvane-wayland.lo
     process = subprocess.Popen([str(program), *arguments], env=weston.env(**env_changes), stdin=subprocess.DEVNULL,
                                stdout=subprocess.PIPE, stderr=open(log, "wb"), start_new_session=True)
     return process, log
-
-
-def stop_process(process):
-    if process.poll() is None:
-        try:
-            os.killpg(process.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            return
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
 
 
 def problems_in(log):

@@ -23,8 +23,8 @@ from pathlib import Path
 
 from desktop_e2e import (HEIGHT, WIDTH, LargeSession, Picture, Snapshots, TestFailure, Weston, capture_client,
                          check, check_crisp, differences, find_client_area, make_folder, poll, problems_in,
-                         read_board, remove_folder, scaled_rect, start_wayland_game, stop_process, wait_size)
-from kolvane_e2e import (ABOUT_AREA, EXIT_AREA, FIELD, HOT_KEY, Art, cell_centre, distances_from, has_marks)
+                         read_board, remove_folder, start_wayland_game, stop_process, wait_size)
+from kolvane_e2e import (ABOUT_AREA, EXIT_AREA, HOT_KEY, Art, cell_centre, far_move, has_marks, run_scenario)
 
 OFF_BOARD = (600, 20)
 SEATLESS = re.compile(r"Gdk-CRITICAL .*gdk_(seat|device)_\w+: assertion 'GDK_IS_(SEAT|DEVICE) \((seat|device)\)' failed")
@@ -35,17 +35,6 @@ def require_clean_exit(game, how):
     check(status == 0, f"{how}: the program ended with status {status}, expected 0")
     problems = game.problems_logged()
     check(not problems, "the program reported problems:\n" + "\n".join(problems))
-
-
-def far_move(board):
-    best = None
-    for start, code in enumerate(board):
-        if code > 0:
-            for target, steps in distances_from(board, start).items():
-                if best is None or steps > best[2]:
-                    best = (start, target, steps)
-    check(best is not None, "no move on this board")
-    return best
 
 
 def logical_frame(game, scale):
@@ -469,13 +458,7 @@ def main():
     args = parser.parse_args()
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     art = Art(args.resources)
-    try:
-        SCENARIOS[args.scenario](args, art)
-    except TestFailure as failure:
-        print(f"FAILED: {args.scenario}: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed: {args.scenario}")
-    return 0
+    return run_scenario(SCENARIOS, args, art)
 
 
 if __name__ == "__main__":

@@ -18,7 +18,7 @@ import tempfile
 import time
 from pathlib import Path
 
-from kolvane_e2e import ABOUT_AREA, BACKGROUND, Art, Session, cell_centre, distances_from, poll
+from kolvane_e2e import ABOUT_AREA, BACKGROUND, Art, Session, cell_centre, far_move, poll
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -50,14 +50,7 @@ def start_up_time(session, program):
 
 
 def one_walk(game, art):
-    board = game.board(art=art)
-    best = None
-    for start, code in enumerate(board):
-        if code > 0:
-            for target, steps in distances_from(board, start).items():
-                if best is None or steps > best[2]:
-                    best = (start, target, steps)
-    start, target, steps = best
+    start, target, steps = far_move(game.board(art=art))
     game.click(*cell_centre(start % 10, start // 10))
     game.click(*cell_centre(target % 10, target // 10))
     game.move_mouse(600, 20)

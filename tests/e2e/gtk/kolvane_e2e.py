@@ -138,6 +138,46 @@ def distances_from(board, start):
     return steps
 
 
+def far_move(board, minimum=1):
+    """A ball and an empty cell it can reach, as far apart as possible: (start, target, steps)."""
+    best = None
+    for start, code in enumerate(board):
+        if code <= 0:
+            continue
+        for target, steps in distances_from(board, start).items():
+            if best is None or steps > best[2]:
+                best = (start, target, steps)
+    check(best is not None and best[2] >= minimum, f"no move of {minimum} steps or more on this board")
+    return best
+
+
+def stop_process(process, timeout=5):
+    """Ends a program started in a process group of its own, and all it started: asked
+    first, then killed."""
+    if process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(process.pid, signal.SIGKILL)
+        process.wait()
+
+
+def run_scenario(scenarios, args, art):
+    """Plays the scenario that args names; the exit status of the test program."""
+    try:
+        scenarios[args.scenario](args, art)
+    except TestFailure as failure:
+        print(f"FAILED: {args.scenario}: {failure}", file=sys.stderr)
+        return 1
+    print(f"passed: {args.scenario}")
+    return 0
+
+
 def run_through(board, index, colour):
     """The longest straight run of colour through index if a ball of that colour lay there."""
     x, y = index % 10, index // 10
@@ -320,16 +360,7 @@ class Session:
                     shutil.copy(log, self.artifacts / log.name)
             self.x.close()
         for process in reversed(self.processes):
-            if process.poll() is None:
-                try:
-                    os.killpg(process.pid, signal.SIGTERM)
-                except ProcessLookupError:
-                    pass
-                try:
-                    process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    os.killpg(process.pid, signal.SIGKILL)
-                    process.wait()
+            stop_process(process, 3)
         if self.folder is not None:
             shutil.rmtree(self.folder, ignore_errors=True)
         return False

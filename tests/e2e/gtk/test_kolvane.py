@@ -21,7 +21,8 @@ from pathlib import Path
 
 from kolvane_e2e import (ABOUT_AREA, BACKGROUND, CELL, EXIT_AREA, FIELD, FRAME, GRID,
                          HOT_KEY, MAIN_TITLE, REPLAY_AREA, Art, Session, TestFailure, cell_centre, check,
-                         distances_from, has_marks, neighbours, poll, run_through)
+                         distances_from, far_move, has_marks, neighbours, poll, run_scenario,
+                         run_through)
 
 NAME_DIALOG_TITLE = "^请输入你的名字$"
 ABOUT_TITLE = "^关于Kolvane$"
@@ -54,19 +55,6 @@ def stable_board(game, art, photos=False, timeout=3):
     """The board once every cell reads as empty or a colour (no box or dialog over it)."""
     return poll(lambda: (lambda b: b if -1 not in b else None)(game.board(photos, art)), timeout, 0.03,
                 "a board that reads cleanly")
-
-
-def far_move(board, minimum=6):
-    """A ball and an empty cell it can reach, as far apart as possible."""
-    best = None
-    for start, code in enumerate(board):
-        if code <= 0:
-            continue
-        for target, steps in distances_from(board, start).items():
-            if best is None or steps > best[2]:
-                best = (start, target, steps)
-    check(best is not None and best[2] >= minimum, f"no move of {minimum} steps or more on this board")
-    return best
 
 
 def ball_clear_of(game, window, board, margin=6, title_bar=30):
@@ -202,7 +190,7 @@ def scenario_closing(args, art):
             if how == "close button":
                 game.close()
             elif how == "Escape during a walk":
-                start, target, steps = far_move(stable_board(game, art))
+                start, target, steps = far_move(stable_board(game, art), 6)
                 click_cell(game, start)
                 click_cell(game, target)
                 game.key("Escape", window=game.main)
@@ -260,7 +248,7 @@ def scenario_walk(args, art):
         for round_number, with_hot_key in enumerate((False, True)):
             game.move_mouse(*OFF_BOARD)
             board = stable_board(game, art)
-            start, target, steps = far_move(board)
+            start, target, steps = far_move(board, 6)
             colour = board[start]
             other = next(i for i, code in enumerate(board) if code > 0 and i != start)
 
@@ -677,13 +665,7 @@ def main():
     # A test run that is stopped still takes its X server and programs down with it.
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     art = Art(args.resources)
-    try:
-        SCENARIOS[args.scenario](args, art)
-    except TestFailure as failure:
-        print(f"FAILED: {args.scenario}: {failure}", file=sys.stderr)
-        return 1
-    print(f"passed: {args.scenario}")
-    return 0
+    return run_scenario(SCENARIOS, args, art)
 
 
 if __name__ == "__main__":

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <string>
 
+#include "tests/support/data_home.h"
 #include "ui/platform/afx.h"
 #include "ui/platform/portable/portable.h"
 
@@ -43,29 +42,16 @@ class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kolvane-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dataHome = pattern;
-        ASSERT_EQ(setenv("XDG_DATA_HOME", m_dataHome.c_str(), 1), 0);
+        m_folder.Make();
+        m_dataHome = m_folder.Path();
     }
 
-    void TearDown() override
-    {
-        // Give back write permission that a test may have taken away, so that the folder
-        // can be removed.
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_dataHome, ignored)) {
-            if (entry.is_directory(ignored))
-                std::filesystem::permissions(
-                    entry.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-        }
-        std::filesystem::permissions(
-            m_dataHome, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(m_dataHome, ignored);
-        unsetenv("XDG_DATA_HOME");
-    }
+    void TearDown() override { m_folder.Remove(); }
 
     std::filesystem::path m_dataHome;
+
+private:
+    kolvane_test::TemporaryDataHome m_folder;
 };
 
 } // namespace portable_test
