@@ -96,7 +96,7 @@ find "$work/exchange/tree" -name __pycache__ -prune -exec rm -rf {} +
 size_mb=$(($(du -sm "$work/exchange" | cut -f 1) + 1024))
 mke2fs -q -F -t ext4 -L kolvane-exchange -d "$work/exchange" "$work/exchange.img" "${size_mb}M" >/dev/null
 
-echo "guest: ${#tests[@]} tests in the test machine: ${tests[*]}" >&2
+echo "guest: ${#tests[@]} tests of the 32-bit program in the test machine (qemu-system-x86_64, software emulation, Debian's wine32): ${tests[*]}" >&2
 boot_status=0
 "$here/boot.sh" --machine "$machine" --exchange "$work/exchange.img" --prefix-disk "$machine/prefix.img" \
   --time-limit "$time_limit" --log "$work/serial.log" -- /exchange/run-plan.sh || boot_status=$?
