@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/ui/portable/memory_registry_store.h"
-#include "ui/platform/portable/key_file.h"
-#include "ui/platform/portable/registry_value.h"
-#include "ui/platform/portable/utf.h"
+#include "tests/ui/portable/registry/memory_registry_store.h"
+#include "ui/platform/portable/registry/key_file.h"
+#include "ui/platform/portable/registry/registry_value.h"
+#include "ui/platform/portable/unicode/utf.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // the copy enlarges the pixels by whole device pixels and draws the texts again at the
 // screen's resolution.
 #include "ui/platform/gtk/gtk_backend.h"
-#include "ui/platform/portable/cairo_target.h"
-#include "ui/platform/portable/scaled_paint.h"
+#include "ui/platform/portable/drawing/cairo_target.h"
+#include "ui/platform/portable/drawing/scaled_paint.h"
 
 namespace gtk_backend {
 

@@ -18,7 +18,8 @@
 #include "ui/kolvane_app.h"
 #include "ui/kolvane_dlg.h"
 #include "ui/platform/headless/headless.h"
-#include "ui/platform/portable/scaled_paint.h"
+#include "ui/platform/portable/drawing/scaled_paint.h"
+#include "ui/platform/portable/unicode/utf.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/window_model.h"
+#include "ui/platform/portable/window_model/window_model.h"
 #include "ui/platform/web/page.h"
 
 namespace web_backend {
