@@ -35,7 +35,7 @@ nice -n 10 cmake --build "$build" -j "$(nproc)" --target format_fuzzer key_file_
 declare -A sources=(
   [key_file]="ui/platform/portable/registry/key_file.cpp ui/platform/portable/registry/registry_value.cpp ui/platform/portable/registry/registry_calls.cpp"
   [top_user]="ui/top_user.cpp ui/platform/portable/registry/key_file.cpp ui/platform/portable/registry/registry_calls.cpp"
-  [utf]="ui/platform/portable/unicode/utf.cpp ui/platform/portable/registry/key_file.cpp ui/platform/portable/unicode/upper_case.cpp"
+  [utf]="ui/platform/portable/unicode/utf.cpp ui/platform/portable/unicode/upper_case.cpp"
   [format]="ui/format.cpp ui/record_line.cpp ui/top_user.cpp"
 )
 for name in key_file top_user utf format; do

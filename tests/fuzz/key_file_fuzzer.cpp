@@ -17,6 +17,7 @@
 #include "tests/ui/portable/registry/memory_registry_store.h"
 #include "ui/platform/portable/registry/key_file.h"
 #include "ui/platform/portable/registry/registry_value.h"
+#include "ui/platform/portable/unicode/upper_case.h"
 #include "ui/platform/portable/unicode/utf.h"
 
 namespace {

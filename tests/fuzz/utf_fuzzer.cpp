@@ -10,7 +10,6 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/platform/portable/registry/key_file.h"
 #include "ui/platform/portable/unicode/upper_case.h"
 #include "ui/platform/portable/unicode/utf.h"
 

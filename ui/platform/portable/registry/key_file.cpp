@@ -30,6 +30,7 @@
 #include <unordered_set>
 
 #include "ui/platform/portable/unicode/upper_case.h"
+#include "ui/platform/portable/unicode/utf.h"
 
 namespace portable {
 
@@ -109,76 +110,7 @@ bool EqualIgnoringAsciiCase(std::string_view first, std::string_view second)
     return true;
 }
 
-// Decodes the code point at text[index] and moves index past it; false for a byte
-// sequence that is not well-formed UTF-8 (overlong forms, surrogates and code points
-// above U+10FFFF included).
-bool NextCodePoint(std::string_view text, size_t& index, char32_t& codePoint)
-{
-    const auto lead = static_cast<unsigned char>(text[index]);
-    size_t length = 0;
-    unsigned char secondLow = 0x80;
-    unsigned char secondHigh = 0xBF;
-    if (lead < 0x80) {
-        codePoint = lead;
-        ++index;
-        return true;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        secondLow = lead == 0xE0 ? 0xA0 : 0x80;
-        secondHigh = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        secondLow = lead == 0xF0 ? 0x90 : 0x80;
-        secondHigh = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return false;
-    }
-    if (text.size() - index < length)
-        return false;
-    for (size_t offset = 1; offset < length; ++offset) {
-        const auto byte = static_cast<unsigned char>(text[index + offset]);
-        const unsigned char low = offset == 1 ? secondLow : 0x80;
-        const unsigned char high = offset == 1 ? secondHigh : 0xBF;
-        if (byte < low || byte > high)
-            return false;
-        codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    index += length;
-    return true;
-}
-
 } // namespace
-
-bool IsValidUtf8(std::string_view text)
-{
-    size_t index = 0;
-    char32_t codePoint = 0;
-    while (index < text.size()) {
-        if (!NextCodePoint(text, index, codePoint))
-            return false;
-    }
-    return true;
-}
-
-bool EqualIgnoringCase(std::string_view first, std::string_view second)
-{
-    size_t a = 0;
-    size_t b = 0;
-    while (a < first.size() && b < second.size()) {
-        char32_t fromFirst = 0;
-        char32_t fromSecond = 0;
-        if (!NextCodePoint(first, a, fromFirst) || !NextCodePoint(second, b, fromSecond))
-            return false;
-        if (SimpleUpperCase(fromFirst) != SimpleUpperCase(fromSecond))
-            return false;
-    }
-    return a == first.size() && b == second.size();
-}
 
 bool IsStorableGroupName(std::string_view name)
 {

@@ -72,12 +72,6 @@ private:
 bool IsStorableGroupName(std::string_view name);
 bool IsStorableValueName(std::string_view name);
 
-// Value names compare code point by code point after simple upper-casing, as Windows
-// compares registry value names; a name that is not valid UTF-8 equals nothing.
-bool EqualIgnoringCase(std::string_view first, std::string_view second);
-
-bool IsValidUtf8(std::string_view text);
-
 // GKeyFile's escapes for values: \s (a leading blank), \t (a leading tab), \n, \r and \\.
 // Unescaping keeps a backslash that starts no known escape as it is written.
 std::string EscapeValue(std::string_view value);

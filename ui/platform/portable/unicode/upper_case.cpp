@@ -1,10 +1,12 @@
 // The simple upper-case mapping, looked up in runs of code points generated from the
-// Unicode data (tools/unicode/upper_case_table.py).
+// Unicode data (tools/unicode/upper_case_table.py), and names compared by it.
 #include "ui/platform/portable/unicode/upper_case.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+
+#include "ui/platform/portable/unicode/utf.h"
 
 namespace portable {
 
@@ -35,6 +37,22 @@ char32_t SimpleUpperCase(char32_t codePoint)
     if (codePoint > run->last || (codePoint - run->first) % run->step != 0)
         return codePoint;
     return static_cast<char32_t>(static_cast<int32_t>(codePoint) + run->delta);
+}
+
+bool EqualIgnoringCase(std::string_view first, std::string_view second)
+{
+    size_t a = 0;
+    size_t b = 0;
+    while (a < first.size() && b < second.size()) {
+        const Utf8CodePoint fromFirst = DecodeUtf8(first.substr(a));
+        const Utf8CodePoint fromSecond = DecodeUtf8(second.substr(b));
+        if (!fromFirst.valid || !fromSecond.valid
+            || SimpleUpperCase(fromFirst.codePoint) != SimpleUpperCase(fromSecond.codePoint))
+            return false;
+        a += fromFirst.length;
+        b += fromSecond.length;
+    }
+    return a == first.size() && b == second.size();
 }
 
 } // namespace portable

@@ -1,5 +1,6 @@
 // Conversion between the contract's UTF-16 text and the UTF-8 that GLib, Pango and the
-// registry file use. Nothing here fails: whatever cannot be decoded becomes U+FFFD.
+// registry file use, on one decoder of UTF-8. Nothing here fails: whatever cannot be
+// decoded becomes U+FFFD.
 #include "ui/platform/portable/unicode/utf.h"
 
 namespace portable {
@@ -51,13 +52,12 @@ std::string ToUtf8(std::u16string_view text)
     out.reserve(text.size() * 3);
     for (size_t index = 0; index < text.size(); ++index) {
         const char16_t unit = text[index];
-        if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size() && text[index + 1] >= 0xDC00
-            && text[index + 1] <= 0xDFFF) {
+        if (IsHighSurrogate(unit) && index + 1 < text.size() && IsLowSurrogate(text[index + 1])) {
             const char32_t high = unit - 0xD800;
             const char32_t low = text[index + 1] - 0xDC00;
             AppendUtf8(out, 0x10000 + (high << 10) + low);
             ++index;
-        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+        } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
             AppendUtf8(out, kReplacement);
         } else {
             AppendUtf8(out, unit);
@@ -66,67 +66,67 @@ std::string ToUtf8(std::u16string_view text)
     return out;
 }
 
-// Each maximal ill-formed subsequence (a lead byte and the continuation bytes that were
-// still acceptable after it, or one stray byte) becomes one U+FFFD, as Unicode recommends.
+Utf8CodePoint DecodeUtf8(std::string_view text)
+{
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x80)
+        return { lead, 1, true };
+    size_t length = 0;
+    char32_t codePoint = 0;
+    unsigned char secondLow = 0x80;
+    unsigned char secondHigh = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        if (lead == 0xE0)
+            secondLow = 0xA0; // no overlong forms
+        if (lead == 0xED)
+            secondHigh = 0x9F; // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        if (lead == 0xF0)
+            secondLow = 0x90; // no overlong forms
+        if (lead == 0xF4)
+            secondHigh = 0x8F; // nothing above U+10FFFF
+    } else {
+        return { kReplacement, 1, false };
+    }
+    for (size_t used = 1; used < length; ++used) {
+        if (used >= text.size())
+            return { kReplacement, used, false };
+        const auto byte = static_cast<unsigned char>(text[used]);
+        const bool acceptable = used == 1 ? (byte >= secondLow && byte <= secondHigh) : IsContinuation(byte);
+        if (!acceptable)
+            return { kReplacement, used, false };
+        codePoint = (codePoint << 6) | (byte & 0x3F);
+    }
+    return { codePoint, length, true };
+}
+
+bool IsValidUtf8(std::string_view text)
+{
+    for (size_t index = 0; index < text.size();) {
+        const Utf8CodePoint decoded = DecodeUtf8(text.substr(index));
+        if (!decoded.valid)
+            return false;
+        index += decoded.length;
+    }
+    return true;
+}
+
+// Each maximal ill-formed subsequence becomes one U+FFFD, as Unicode recommends.
 std::u16string FromUtf8(std::string_view text)
 {
     std::u16string out;
     out.reserve(text.size());
-    size_t index = 0;
-    while (index < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[index]);
-        if (lead < 0x80) {
-            out.push_back(lead);
-            ++index;
-            continue;
-        }
-        size_t length = 0;
-        char32_t codePoint = 0;
-        unsigned char secondLow = 0x80;
-        unsigned char secondHigh = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            if (lead == 0xE0)
-                secondLow = 0xA0; // no overlong forms
-            if (lead == 0xED)
-                secondHigh = 0x9F; // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-            if (lead == 0xF0)
-                secondLow = 0x90; // no overlong forms
-            if (lead == 0xF4)
-                secondHigh = 0x8F; // nothing above U+10FFFF
-        } else {
-            out.push_back(static_cast<char16_t>(kReplacement));
-            ++index;
-            continue;
-        }
-        size_t used = 1;
-        bool valid = true;
-        while (used < length) {
-            if (index + used >= text.size()) {
-                valid = false;
-                break;
-            }
-            const auto byte = static_cast<unsigned char>(text[index + used]);
-            const bool acceptable = used == 1 ? (byte >= secondLow && byte <= secondHigh) : IsContinuation(byte);
-            if (!acceptable) {
-                valid = false;
-                break;
-            }
-            codePoint = (codePoint << 6) | (byte & 0x3F);
-            ++used;
-        }
-        if (valid)
-            AppendUtf16(out, codePoint);
-        else
-            out.push_back(static_cast<char16_t>(kReplacement));
-        index += used;
+    for (size_t index = 0; index < text.size();) {
+        const Utf8CodePoint decoded = DecodeUtf8(text.substr(index));
+        AppendUtf16(out, decoded.codePoint);
+        index += decoded.length;
     }
     return out;
 }
@@ -137,7 +137,7 @@ size_t FittingUnits(std::u16string_view text, size_t budget)
         return text.size();
     size_t count = budget;
     // A high surrogate at the end of the cut would lose its second half.
-    if (count > 0 && text[count - 1] >= 0xD800 && text[count - 1] <= 0xDBFF)
+    if (count > 0 && IsHighSurrogate(text[count - 1]))
         --count;
     return count;
 }

@@ -20,16 +20,6 @@ constexpr win::WPARAM kEscapeKey = 0x1B; // VK_ESCAPE
 constexpr win::WPARAM kTabKey = 0x09; // VK_TAB
 constexpr win::UINT kButtonClicked = 0; // BN_CLICKED
 
-bool IsHighSurrogate(char16_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 bool IsTabStop(const ControlState& control)
 {
     return (control.style & style::WS_TABSTOP) != 0 && (control.style & style::WS_VISIBLE) != 0;
