@@ -1,4 +1,4 @@
-// Wraps a Surface's pixels in a cairo image surface.
+// Wraps a Surface's pixels in a cairo image surface, and gives cairo the contract's colours.
 #include "ui/platform/portable/drawing/cairo_target.h"
 
 #include <algorithm>
@@ -20,6 +20,12 @@ cairo_surface_t* WrapSurface(Surface& surface)
         return nullptr;
     }
     return target;
+}
+
+void SetSourceColour(cairo_t* context, win::COLORREF colour)
+{
+    const auto channel = [colour](int shift) { return static_cast<double>((colour >> shift) & 0xFF) / 255.0; };
+    cairo_set_source_rgb(context, channel(0), channel(8), channel(16));
 }
 
 void ClearUnusedBytes(Surface& surface, int64_t left, int64_t top, int64_t right, int64_t bottom)

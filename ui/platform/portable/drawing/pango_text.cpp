@@ -114,16 +114,11 @@ int32_t ClampedSum(int32_t base, int32_t offset)
     return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(base) + offset, INT32_MIN, INT32_MAX));
 }
 
-double Channel(win::COLORREF colour, int shift)
-{
-    return static_cast<double>((colour >> shift) & 0xFF) / 255.0;
-}
-
 // Draws the text last laid out with its top-left corner at (x, y) of the context's user
 // space; the glyphs are made at whatever resolution the context's device has.
 void ShowLaidOutText(cairo_t* context, int32_t x, int32_t y, win::COLORREF textColour)
 {
-    cairo_set_source_rgb(context, Channel(textColour, 0), Channel(textColour, 8), Channel(textColour, 16));
+    SetSourceColour(context, textColour);
     cairo_move_to(context, x, y);
     pango_cairo_show_layout(context, Renderer().LaidOut());
 }
@@ -171,16 +166,8 @@ void DrawTextLine(Surface& surface, int32_t x, int32_t y, std::u16string_view te
     cairo_surface_destroy(target);
     ClearUnusedBytes(surface, left, top, right, bottom);
 
-    TextRun run;
-    run.x = x;
-    run.y = y;
-    run.text = std::u16string(text);
-    run.backgroundColour = backgroundColour;
-    run.textColour = textColour;
-    run.band = bandRect;
-    run.visible = bandRect;
-    run.extent = RectOf(left, top, right - left, bottom - top);
-    RememberTextRun(surface, std::move(run));
+    RememberTextLine(
+        surface, x, y, text, backgroundColour, textColour, bandRect, RectOf(left, top, right - left, bottom - top));
 }
 
 void ShowTextRun(cairo_t* context, const TextRun& run)

@@ -15,11 +15,6 @@ bool IsWhole(double value)
     return std::abs(value - std::round(value)) < 1e-6;
 }
 
-double Channel(win::COLORREF colour, int shift)
-{
-    return static_cast<double>((colour >> shift) & 0xFF) / 255.0;
-}
-
 // Paints a source on the context over the rectangle without smoothing: at whole device
 // pixels a unit, nearest neighbour gives each source pixel a square of device pixels.
 void FillNearest(cairo_t* context, cairo_surface_t* source, const PixelRect& area)
@@ -42,8 +37,7 @@ cairo_surface_t* DrawBandPatch(const TextRun& run, const PixelRect& area, int32_
     cairo_surface_set_device_scale(patch, scale, scale);
     cairo_t* context = cairo_create(patch);
     cairo_translate(context, -area.left, -area.top);
-    cairo_set_source_rgb(
-        context, Channel(run.backgroundColour, 0), Channel(run.backgroundColour, 8), Channel(run.backgroundColour, 16));
+    SetSourceColour(context, run.backgroundColour);
     cairo_paint(context);
     ShowTextRun(context, run);
     cairo_destroy(context);

@@ -23,6 +23,17 @@ PixelRect Moved(const PixelRect& rect, int64_t dx, int64_t dy)
     return { Clamp32(rect.left + dx), Clamp32(rect.top + dy), Clamp32(rect.right + dx), Clamp32(rect.bottom + dy) };
 }
 
+// Keeps a run just drawn on the surface, forgetting those it covers.
+void RememberTextRun(Surface& surface, TextRun run)
+{
+    const PixelRect bounds = Bounds(surface);
+    run.visible = run.visible.Intersection(bounds);
+    run.extent = run.extent.Intersection(bounds);
+    ForgetTextRuns(surface, run.extent);
+    if (!run.visible.Empty())
+        surface.textRuns.push_back(std::move(run));
+}
+
 } // namespace
 
 bool PixelRect::Intersects(const PixelRect& other) const
@@ -50,14 +61,19 @@ void ForgetTextRuns(Surface& surface, const PixelRect& touched)
     std::erase_if(surface.textRuns, [&touched](const TextRun& run) { return run.extent.Intersects(touched); });
 }
 
-void RememberTextRun(Surface& surface, TextRun run)
+void RememberTextLine(Surface& surface, int32_t x, int32_t y, std::u16string_view text, win::COLORREF backgroundColour,
+    win::COLORREF textColour, const PixelRect& band, const PixelRect& extent)
 {
-    const PixelRect bounds = Bounds(surface);
-    run.visible = run.visible.Intersection(bounds);
-    run.extent = run.extent.Intersection(bounds);
-    ForgetTextRuns(surface, run.extent);
-    if (!run.visible.Empty())
-        surface.textRuns.push_back(std::move(run));
+    TextRun run;
+    run.x = x;
+    run.y = y;
+    run.text = std::u16string(text);
+    run.backgroundColour = backgroundColour;
+    run.textColour = textColour;
+    run.band = band;
+    run.visible = band;
+    run.extent = extent;
+    RememberTextRun(surface, std::move(run));
 }
 
 PixelRect BlitTarget(const Surface& destination, int32_t x, int32_t y, int32_t width, int32_t height,

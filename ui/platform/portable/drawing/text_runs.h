@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "ui/platform/portable/drawing/drawing.h"
 
@@ -16,9 +17,11 @@ PixelRect RectOf(int64_t x, int64_t y, int64_t width, int64_t height);
 // text alone.
 void ForgetTextRuns(Surface& surface, const PixelRect& touched);
 
-// Keeps a run just drawn on the surface, forgetting those it covers. Its visible part
-// and extent are clipped to the surface.
-void RememberTextRun(Surface& surface, TextRun run);
+// Keeps the line of text that TextOut has just drawn at (x, y) as a run, all of its band
+// showing, and forgets the runs it covers; extent holds every pixel that the band and the
+// glyphs touched. The run's visible part and extent are clipped to the surface.
+void RememberTextLine(Surface& surface, int32_t x, int32_t y, std::u16string_view text, win::COLORREF backgroundColour,
+    win::COLORREF textColour, const PixelRect& band, const PixelRect& extent);
 
 // What a SRCCOPY blit does to the runs: the destination's runs under the copied pixels
 // are forgotten, and the source's runs there are copied along with the pixels. The two
