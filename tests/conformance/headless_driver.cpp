@@ -4,8 +4,8 @@
 
 #include "tests/conformance/driver.h"
 #include "tests/support/data_home.h"
+#include "ui/platform/drawing/gdi_objects.h"
 #include "ui/platform/headless/headless.h"
-#include "ui/platform/portable/drawing/software_dc.h"
 
 namespace conformance {
 

@@ -10,7 +10,7 @@
 #include <deque>
 
 #include "tests/conformance/driver.h"
-#include "ui/platform/portable/drawing/software_dc.h"
+#include "ui/platform/drawing/gdi_objects.h"
 #include "ui/platform/web/web_backend.h"
 
 extern "C" {

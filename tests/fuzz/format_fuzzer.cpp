@@ -18,7 +18,7 @@
 #include "res/texts.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/format.h"
-#include "ui/platform/portable/unicode/utf.h"
+#include "ui/platform/unicode/utf.h"
 #include "ui/record_line.h"
 #include "ui/top_user.h"
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/platform/portable/unicode/upper_case.h"
-#include "ui/platform/portable/unicode/utf.h"
+#include "ui/platform/unicode/upper_case.h"
+#include "ui/platform/unicode/utf.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // by a session, a script or queued steps; time is virtual and fires the timers in order;
 // message boxes are answered from expectations; everything shown goes into a transcript.
 #include "ui/platform/headless/desktop.h"
-#include "ui/platform/portable/unicode/utf.h"
+#include "ui/platform/unicode/utf.h"
 
 #include <algorithm>
 #include <cstdio>

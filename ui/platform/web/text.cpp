@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/platform/portable/drawing/raster.h"
-#include "ui/platform/portable/drawing/text.h"
-#include "ui/platform/portable/drawing/text_runs.h"
+#include "ui/platform/drawing/raster.h"
+#include "ui/platform/drawing/text.h"
+#include "ui/platform/drawing/text_runs.h"
 #include "ui/platform/web/page.h"
 
 namespace portable {
