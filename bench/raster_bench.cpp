@@ -5,7 +5,7 @@
 
 #include "res/resource.h"
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/portable.h"
+#include "ui/platform/drawing/drawing.h"
 
 namespace {
 

@@ -33,9 +33,9 @@ cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_
   -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" >/dev/null
 nice -n 10 cmake --build "$build" -j "$(nproc)" --target format_fuzzer key_file_fuzzer top_user_fuzzer utf_fuzzer
 declare -A sources=(
-  [key_file]="ui/platform/portable/key_file.cpp ui/platform/portable/registry_value.cpp ui/platform/portable/registry_calls.cpp"
-  [top_user]="ui/top_user.cpp ui/platform/portable/key_file.cpp ui/platform/portable/registry_calls.cpp"
-  [utf]="ui/platform/portable/utf.cpp ui/platform/portable/key_file.cpp ui/platform/portable/upper_case.cpp"
+  [key_file]="ui/platform/registry/key_file.cpp ui/platform/registry/registry_value.cpp ui/platform/registry/registry_calls.cpp"
+  [top_user]="ui/top_user.cpp ui/platform/registry/key_file.cpp ui/platform/registry/registry_calls.cpp"
+  [utf]="ui/platform/unicode/utf.cpp ui/platform/unicode/upper_case.cpp"
   [format]="ui/format.cpp ui/record_line.cpp ui/top_user.cpp"
 )
 for name in key_file top_user utf format; do

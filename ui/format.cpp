@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "ui/platform/portable/utf.h"
+#include "ui/platform/unicode/utf.h"
 
 using portable::FittingUnits;
 

@@ -7,7 +7,7 @@
 
 #include "res/texts.h"
 #include "ui/format.h"
-#include "ui/platform/portable/utf.h"
+#include "ui/platform/unicode/utf.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "ui/format.h"
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/utf.h"
+#include "ui/platform/unicode/utf.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 
 #include "tests/conformance/driver.h"
 #include "tests/support/data_home.h"
+#include "ui/platform/drawing/gdi_objects.h"
 #include "ui/platform/gtk/gtk_backend.h"
-#include "ui/platform/portable/software_dc.h"
+#include "ui/platform/unicode/utf.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>

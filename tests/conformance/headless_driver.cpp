@@ -2,11 +2,10 @@
 // virtual time, and input handed to the window model as a toolkit would hand it.
 #include <gtest/gtest.h>
 
-
 #include "tests/conformance/driver.h"
 #include "tests/support/data_home.h"
+#include "ui/platform/drawing/gdi_objects.h"
 #include "ui/platform/headless/headless.h"
-#include "ui/platform/portable/software_dc.h"
 
 namespace conformance {
 

@@ -10,7 +10,7 @@
 #include <deque>
 
 #include "tests/conformance/driver.h"
-#include "ui/platform/portable/software_dc.h"
+#include "ui/platform/drawing/gdi_objects.h"
 #include "ui/platform/web/web_backend.h"
 
 extern "C" {
@@ -156,8 +156,7 @@ private:
         if (m_scheduled || m_running || m_steps.empty())
             return;
         m_scheduled = true;
-        web_backend::Toolkit().PostTask(
-            std::max(kSettleMilliseconds, m_steps.front().delay), [this] { RunNext(); });
+        web_backend::Toolkit().PostTask(std::max(kSettleMilliseconds, m_steps.front().delay), [this] { RunNext(); });
     }
 
     void RunNext()

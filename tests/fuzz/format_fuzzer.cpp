@@ -18,7 +18,7 @@
 #include "res/texts.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "ui/format.h"
-#include "ui/platform/portable/utf.h"
+#include "ui/platform/unicode/utf.h"
 #include "ui/record_line.h"
 #include "ui/top_user.h"
 
@@ -207,17 +207,20 @@ void CheckRecordLineWithin(FuzzedDataProvider& input)
     const size_t scoreAt = format.find(u"%d");
     const std::u16string ending = std::u16string(format.substr(format.find(u"%s") + 2, scoreAt - opening.size() - 2))
         + Decimal(record.score) + std::u16string(format.substr(scoreAt + 2));
-    const std::u16string_view shownName = unshortened.substr(opening.size(), unshortened.size() - opening.size() - ending.size());
+    const std::u16string_view shownName
+        = unshortened.substr(opening.size(), unshortened.size() - opening.size() - ending.size());
     if (shownName.empty()) {
         Check(line == unshortened, "a line without a name is never shortened");
         return;
     }
     const std::u16string_view dots = u"" TEXT_NAME_SHORTENED;
-    Check(line.starts_with(opening) && line.ends_with(ending), "the shortened line keeps the score and the closing words");
+    Check(line.starts_with(opening) && line.ends_with(ending),
+        "the shortened line keeps the score and the closing words");
     const std::u16string_view kept = line.substr(opening.size(), line.size() - opening.size() - ending.size());
     Check(kept.ends_with(dots), "a shortened name ends with the ellipsis");
     const std::u16string_view start = kept.substr(0, kept.size() - dots.size());
-    Check(start.size() < shownName.size() && shownName.starts_with(start), "the name kept is a shorter start of the name");
+    Check(start.size() < shownName.size() && shownName.starts_with(start),
+        "the name kept is a shorter start of the name");
     Check(portable::FittingUnits(shownName, start.size()) == start.size(), "the name is never cut inside a pair");
     if (!start.empty())
         Check(measure(line) <= width, "a name shortened to more than the ellipsis fits");
@@ -226,8 +229,8 @@ void CheckRecordLineWithin(FuzzedDataProvider& input)
     while (longer < shownName.size() && portable::FittingUnits(shownName, longer) != longer)
         ++longer;
     if (longer < shownName.size()) {
-        const std::u16string bigger = std::u16string(opening) + std::u16string(shownName.substr(0, longer))
-            + std::u16string(dots) + ending;
+        const std::u16string bigger
+            = std::u16string(opening) + std::u16string(shownName.substr(0, longer)) + std::u16string(dots) + ending;
         Check(measure(bigger) > width, "the longest start that fits is kept");
     }
 }

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/ui/portable/memory_registry_store.h"
-#include "ui/platform/portable/key_file.h"
-#include "ui/platform/portable/registry_value.h"
-#include "ui/platform/portable/utf.h"
+#include "tests/ui/platform/registry/memory_registry_store.h"
+#include "ui/platform/registry/key_file.h"
+#include "ui/platform/registry/registry_value.h"
+#include "ui/platform/unicode/upper_case.h"
+#include "ui/platform/unicode/utf.h"
 
 namespace {
 

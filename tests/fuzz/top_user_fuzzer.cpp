@@ -12,10 +12,10 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "tests/ui/portable/memory_registry_store.h"
+#include "tests/ui/platform/registry/memory_registry_store.h"
 #include "ui/format.h"
-#include "ui/platform/portable/key_file.h"
-#include "ui/platform/portable/registry_value.h"
+#include "ui/platform/registry/key_file.h"
+#include "ui/platform/registry/registry_value.h"
 #include "ui/top_user.h"
 
 namespace {

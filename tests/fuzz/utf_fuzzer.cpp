@@ -10,9 +10,8 @@
 #include <string>
 
 #include "tests/fuzz/fuzz_support.h"
-#include "ui/platform/portable/key_file.h"
-#include "ui/platform/portable/upper_case.h"
-#include "ui/platform/portable/utf.h"
+#include "ui/platform/unicode/upper_case.h"
+#include "ui/platform/unicode/utf.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ui/format.h"
+#include "ui/platform/unicode/utf.h"
 #include "window_test_support.h"
 
 using namespace window_test;

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "ui/platform/portable/registry_store.h"
+#include "ui/platform/registry/registry_store.h"
 #include "ui/platform/web/page.h"
 
 namespace {

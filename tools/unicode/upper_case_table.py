@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
-"""Writes ui/platform/portable/upper_case_table.inc: the simple upper-case mapping that the
+"""Writes ui/platform/unicode/upper_case_table.inc: the simple upper-case mapping that the
 registry uses to compare value names without regard to case, as runs of code points.
 
 The mapping is taken from GLib's g_unichar_toupper, so that names compare as they did
 when the key file was read with GLib; the program itself needs no GLib for it. Run by
 hand when the Unicode version should move on; the output is committed.
 
-    tools/unicode/upper_case_table.py > ui/platform/portable/upper_case_table.inc
+    tools/unicode/upper_case_table.py > ui/platform/unicode/upper_case_table.inc
 """
 import ctypes
 import ctypes.util

@@ -1,7 +1,8 @@
 // The platform contract: the small MFC-shaped classes and Win32-shaped calls that the game
-// window is written against. Each backend (Win32, GTK, headless) defines these members;
-// the classes hold only handles or pointers to a backend's own state, so the window code
-// is compiled once and linked with any backend.
+// window is written against. The Win32 backend defines these members on Windows itself;
+// for the GTK, headless and web backends the portable parts (drawing, resources, registry,
+// window model) define them. The classes hold only handles or pointers to a backend's own
+// state, so the window code is compiled once and linked with any backend.
 #pragma once
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 
 #include "res/resource.h"
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/portable.h"
+#include "ui/platform/unicode/utf.h"
 
 #include <gtk/gtk.h>
 

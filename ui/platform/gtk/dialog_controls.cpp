@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/platform/gtk/gtk_backend.h"
+#include "ui/platform/unicode/utf.h"
 
 namespace gtk_backend {
 

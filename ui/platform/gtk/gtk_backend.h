@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/window_model.h"
+#include "ui/platform/window_model/window_model.h"
 
 // GTK comes after the contract's headers: GLib's TRUE and FALSE macros must not reach
 // win_types.h.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/platform/gtk/gtk_backend.h"
+#include "ui/platform/unicode/utf.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 // already composed is only copied. On a high-density screen (a window scale of 2 or more)
 // the copy enlarges the pixels by whole device pixels and draws the texts again at the
 // screen's resolution.
+#include "ui/platform/drawing/cairo_target.h"
+#include "ui/platform/drawing/scaled_paint.h"
 #include "ui/platform/gtk/gtk_backend.h"
-#include "ui/platform/portable/cairo_target.h"
-#include "ui/platform/portable/scaled_paint.h"
 
 namespace gtk_backend {
 

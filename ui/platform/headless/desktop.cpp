@@ -2,6 +2,7 @@
 // by a session, a script or queued steps; time is virtual and fires the timers in order;
 // message boxes are answered from expectations; everything shown goes into a transcript.
 #include "ui/platform/headless/desktop.h"
+#include "ui/platform/unicode/utf.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -186,8 +187,9 @@ public:
         } else if (desktop.answerBox) {
             answer = desktop.answerBox(shown);
         } else if (!desktop.steps.empty()) {
-            OpenBox box { WaitingBox { shown.text, shown.caption, request.type, owner != nullptr ? owner->dialog : nullptr },
-                0 };
+            OpenBox box {
+                WaitingBox { shown.text, shown.caption, request.type, owner != nullptr ? owner->dialog : nullptr }, 0
+            };
             desktop.boxes.push_back(&box);
             RunSteps([&box] { return box.answer != 0; });
             desktop.boxes.pop_back();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ui/platform/headless/headless.h"
-#include "ui/platform/portable/window_model.h"
+#include "ui/platform/window_model/window_model.h"
 
 namespace headless::detail {
 

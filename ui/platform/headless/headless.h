@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/portable.h"
-#include "ui/platform/portable/window_model.h"
+#include "ui/platform/drawing/drawing.h"
+#include "ui/platform/window_model/window_model.h"
 
 namespace headless {
 

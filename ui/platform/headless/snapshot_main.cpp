@@ -17,8 +17,9 @@
 #include "ui/format.h"
 #include "ui/kolvane_app.h"
 #include "ui/kolvane_dlg.h"
+#include "ui/platform/drawing/scaled_paint.h"
 #include "ui/platform/headless/headless.h"
-#include "ui/platform/portable/scaled_paint.h"
+#include "ui/platform/unicode/utf.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 // plays on without a record.
 #include <string>
 
-#include "ui/platform/portable/registry_store.h"
+#include "ui/platform/registry/registry_store.h"
 #include "ui/platform/web/page.h"
 
 namespace portable {

@@ -1,8 +1,8 @@
-// The page's half of the web backend, written in JavaScript (page.js, reached through
-// library_page.js): what the C++ half calls to build and change the page, to take the
-// messages that the page's event handlers queue, and to sleep until one comes. Windows are
-// named by their serial; texts cross as UTF-16 units with their count; pixels and messages
-// as addresses in the module's memory.
+// The page's half of the web backend, written in JavaScript (page.js and its parts in
+// page/, reached through library_page.js): what the C++ half calls to build and change the
+// page, to take the messages that the page's event handlers queue, and to sleep until one
+// comes. Windows are named by their serial; texts cross as UTF-16 units with their count;
+// pixels and messages as addresses in the module's memory.
 #pragma once
 
 #include <cstddef>

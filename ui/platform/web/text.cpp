@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/platform/portable/raster.h"
-#include "ui/platform/portable/software_dc.h"
-#include "ui/platform/portable/text_runs.h"
+#include "ui/platform/drawing/raster.h"
+#include "ui/platform/drawing/text.h"
+#include "ui/platform/drawing/text_runs.h"
 #include "ui/platform/web/page.h"
 
 namespace portable {
@@ -140,22 +140,14 @@ void DrawTextLine(Surface& surface, int32_t x, int32_t y, std::u16string_view te
 
     // The line is kept beside the pixels, so that a screen with more device pixels can show
     // it again at its own resolution.
-    TextRun run;
-    run.x = x;
-    run.y = y;
-    run.text = std::u16string(text);
-    run.backgroundColour = backgroundColour;
-    run.textColour = textColour;
-    run.band = band;
-    run.visible = band;
-    run.extent = band;
+    PixelRect extent = band;
     if (!line.ink.Empty()) {
         const PixelRect ink = RectOf(
             left + line.ink.left, top + line.ink.top, line.ink.right - line.ink.left, line.ink.bottom - line.ink.top);
-        run.extent = { std::min(band.left, ink.left), std::min(band.top, ink.top), std::max(band.right, ink.right),
+        extent = { std::min(band.left, ink.left), std::min(band.top, ink.top), std::max(band.right, ink.right),
             std::max(band.bottom, ink.bottom) };
     }
-    RememberTextRun(surface, std::move(run));
+    RememberTextLine(surface, x, y, text, backgroundColour, textColour, band, extent);
 }
 
 } // namespace portable

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "ui/platform/afx.h"
-#include "ui/platform/portable/window_model.h"
 #include "ui/platform/web/page.h"
+#include "ui/platform/window_model/window_model.h"
 
 namespace web_backend {
 

@@ -1,0 +1,246 @@
+// The registry's text in a file on Linux: $XDG_DATA_HOME/kolvane/registry.ini, read with
+// a bound, replaced atomically, and never lost when it cannot be read.
+//
+// Where: $XDG_DATA_HOME, or ~/.local/share when that is unset, empty or not an absolute
+// path ($HOME, else the home folder of the user's account).
+//
+// Reading follows a symbolic link. Only a regular file is read; anything else at the
+// file's place (a folder, a pipe, a socket, a device, a link that leads nowhere), or a
+// file that cannot be opened or read, is unreadable; a file over 1 MiB is too large and
+// is not read. A pipe is opened without waiting for a writer.
+//
+// Writing: the new text goes to a temporary file in the same folder
+// (.registry.ini.XXXXXX, mode 0600), which is written, flushed to the disk and renamed
+// over registry.ini; the folder is then flushed as well, so that after a crash or a power
+// cut the file holds the old text or the new one. A write stopped half-way leaves the old
+// file intact, at worst with a stray temporary file beside it. The folder is made on the
+// first write, mode 0700; nothing outside it is ever written.
+//
+// What must not be lost is kept aside before the rename, under a new name in the same
+// folder: a file that could not be read as the registry (registry.ini.unreadable-
+// YYYYMMDD-HHMMSS, local time, with -2, -3... when that name is taken), whatever its
+// kind, and a symbolic link (registry.ini.link-YYYYMMDD-HHMMSS). The rename that puts the
+// new file in place replaces a link itself, never what it points to; the link is kept,
+// still pointing where it did, and the new file starts from the text read through it, so
+// the record and everything else it held carry over. Writing through the link instead
+// would mean a temporary file beside its target, outside the data folder.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "ui/platform/registry/registry_store.h"
+
+namespace portable {
+
+namespace {
+
+constexpr const char* kFolderName = "kolvane";
+constexpr const char* kFileName = "registry.ini";
+
+std::string HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry {};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr
+        && found->pw_dir != nullptr)
+        return found->pw_dir;
+    return "/";
+}
+
+std::string DataFolder()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return dataHome;
+    return HomeFolder() + "/.local/share";
+}
+
+std::string RegistryFolder()
+{
+    return DataFolder() + "/" + kFolderName;
+}
+
+// mkdir -p: each missing folder is made with mode 0700.
+bool MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string prefix = path.substr(0, slash);
+        if (!prefix.empty() && mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat status { };
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+StoredText::State ReadBounded(int descriptor, std::string* text)
+{
+    struct stat status { };
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return StoredText::State::Unreadable;
+    if (status.st_size > static_cast<off_t>(kMaximumRegistryText))
+        return StoredText::State::TooLarge;
+    char buffer[16384];
+    while (true) {
+        const ssize_t count = read(descriptor, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return StoredText::State::Unreadable;
+        if (count == 0)
+            return StoredText::State::Read;
+        text->append(buffer, static_cast<size_t>(count));
+        if (text->size() > kMaximumRegistryText)
+            return StoredText::State::TooLarge; // it grew while being read
+    }
+}
+
+bool WriteAll(int descriptor, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t count = write(descriptor, data.data(), data.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        fsync(descriptor);
+        close(descriptor);
+    }
+}
+
+std::string TimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char text[32] = "00000000-000000";
+    if (localtime_r(&now, &local) != nullptr)
+        std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+// Gives the entry at path a second name, aside, without replacing anything already
+// there. A hard link keeps the file at its place until the rename replaces it; where no
+// hard link can be made (a folder, or a file system without them) the entry is moved.
+bool LinkOrMoveAside(const std::string& path, const std::string& aside)
+{
+    if (linkat(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), 0) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system that cannot refuse to replace: the name was free a moment ago.
+    struct stat status { };
+    if (lstat(aside.c_str(), &status) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(path.c_str(), aside.c_str()) == 0;
+}
+
+bool KeepAside(const std::string& path, const char* reason)
+{
+    const std::string base = path + "." + reason + "-" + TimeStamp();
+    for (int attempt = 1; attempt <= 100; ++attempt) {
+        const std::string aside = attempt == 1 ? base : base + "-" + std::to_string(attempt);
+        if (LinkOrMoveAside(path, aside))
+            return true;
+        if (errno != EEXIST && errno != ENOTEMPTY)
+            return false;
+    }
+    return false;
+}
+
+class PosixRegistryStore final : public RegistryStore {
+public:
+    StoredText Load() override
+    {
+        StoredText stored;
+        const std::string path = RegistryFilePath();
+        struct stat status { };
+        if (lstat(path.c_str(), &status) != 0) {
+            stored.state = errno == ENOENT ? StoredText::State::Missing : StoredText::State::Unreadable;
+            return stored;
+        }
+        const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (descriptor < 0) {
+            stored.state = StoredText::State::Unreadable;
+            return stored;
+        }
+        stored.state = ReadBounded(descriptor, &stored.text);
+        close(descriptor);
+        if (stored.state != StoredText::State::Read)
+            stored.text.clear();
+        return stored;
+    }
+
+    bool Prepare() override
+    {
+        const std::string folder = RegistryFolder();
+        return MakeFolders(folder) && access(folder.c_str(), W_OK | X_OK) == 0;
+    }
+
+    bool Replace(std::string_view text, bool keepOldAside) override
+    {
+        const std::string folder = RegistryFolder();
+        const std::string path = RegistryFilePath();
+        if (!MakeFolders(folder))
+            return false;
+        std::string temporary = folder + "/." + kFileName + ".XXXXXX";
+        const int descriptor = mkostemp(temporary.data(), O_CLOEXEC);
+        if (descriptor < 0)
+            return false;
+        bool written = WriteAll(descriptor, text) && fsync(descriptor) == 0;
+        written = close(descriptor) == 0 && written;
+
+        struct stat status { };
+        const bool present = lstat(path.c_str(), &status) == 0;
+        if (written && present && (keepOldAside || S_ISLNK(status.st_mode)))
+            written = KeepAside(path, S_ISLNK(status.st_mode) ? "link" : "unreadable");
+        if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+            unlink(temporary.c_str());
+            return false;
+        }
+        SyncFolder(folder);
+        return true;
+    }
+};
+
+} // namespace
+
+std::string RegistryFilePath()
+{
+    return RegistryFolder() + "/" + kFileName;
+}
+
+RegistryStore& DefaultRegistryStore()
+{
+    static PosixRegistryStore store;
+    return store;
+}
+
+} // namespace portable

@@ -1,0 +1,142 @@
+// Input, as messages: left clicks and moves on a window's canvas in client pixels, the
+// dialog manager's keys for the window or box that has the keyboard, the hot key while the
+// page has the keyboard, timer ticks, and the tasks of the C++ half once their time comes.
+// Uses: listen, post, MESSAGE and DIALOG_KEY (messages.js), openOrder and onBoxKey
+// (windows.js).
+// Used by: windows.js (a canvas's listeners), messages.js (a taken tick), end.js, and the
+// keydown listener of page.js.
+
+var MOUSE_LEFT = 0x0001, MOUSE_SHIFT = 0x0004, MOUSE_CONTROL = 0x0008; // MK_ flags
+var MOD_ALT = 1, MOD_CONTROL = 2, MOD_SHIFT = 4, MOD_WIN = 8;
+
+var timers = new Map(); // "serial:id" → interval
+var queuedTicks = new Set(); // "serial:id" of ticks waiting in the queue
+var pendingTasks = new Set(); // timeouts of tasks not yet queued
+var hotKeys = [];
+
+function mouseFlags(event, pressed) {
+  var flags = pressed || (event.buttons & 1) ? MOUSE_LEFT : 0;
+  if (event.shiftKey) flags |= MOUSE_SHIFT;
+  if (event.ctrlKey) flags |= MOUSE_CONTROL;
+  return flags;
+}
+
+// Client pixels of an event: the canvas may be shown shrunk to fit the screen.
+function clientPoint(record, event) {
+  var bounds = record.canvas.getBoundingClientRect();
+  var width = parseFloat(record.canvas.style.width) || bounds.width;
+  var height = parseFloat(record.canvas.style.height) || bounds.height;
+  return {
+    x: Math.floor((event.clientX - bounds.left) * width / bounds.width),
+    y: Math.floor((event.clientY - bounds.top) * height / bounds.height),
+  };
+}
+
+function listenToCanvas(record) {
+  var canvas = record.canvas;
+  listen(canvas, "pointerdown", function (event) {
+    if (event.button !== 0) return;
+    var point = clientPoint(record, event);
+    // A touch has no hover before it: the mouse moves there first, as Windows makes it.
+    if (event.pointerType !== "mouse")
+      post({ kind: MESSAGE.MouseMove, window: record.serial, first: point.x, second: point.y, third: 0 });
+    post({ kind: MESSAGE.MouseDown, window: record.serial, first: point.x, second: point.y,
+           third: mouseFlags(event, true) });
+    canvas.focus({ preventScroll: true });
+    event.preventDefault();
+  });
+  listen(canvas, "pointermove", function (event) {
+    var point = clientPoint(record, event);
+    post({ kind: MESSAGE.MouseMove, window: record.serial, first: point.x, second: point.y,
+           third: mouseFlags(event, false) });
+  });
+  listen(canvas, "contextmenu", function (event) { event.preventDefault(); });
+}
+
+function virtualKeyOf(event) {
+  var code = event.code || "";
+  var match = /^F([0-9]+)$/.exec(code);
+  if (match && +match[1] >= 1 && +match[1] <= 24) return 0x70 + +match[1] - 1;
+  match = /^Key([A-Z])$/.exec(code);
+  if (match) return match[1].charCodeAt(0);
+  match = /^Digit([0-9])$/.exec(code);
+  if (match) return match[1].charCodeAt(0);
+  return 0;
+}
+
+// The window or box that has the keyboard: the one holding the focused element, else the
+// innermost one open that takes input.
+function keyboardOwner(target) {
+  var frame = target && target.closest ? target.closest(".kolvane-window") : null;
+  for (var index = openOrder.length - 1; index >= 0; --index) {
+    var open = openOrder[index];
+    if (frame ? open.frame === frame : !open.frame.inert) return open;
+  }
+  return null;
+}
+
+function onKeyDown(event) {
+  var modifiers = (event.altKey ? MOD_ALT : 0) | (event.ctrlKey ? MOD_CONTROL : 0) |
+                  (event.shiftKey ? MOD_SHIFT : 0) | (event.metaKey ? MOD_WIN : 0);
+  var virtualKey = virtualKeyOf(event);
+  if (virtualKey !== 0 && hotKeys.some(function (key) {
+    return key.modifiers === modifiers && key.virtualKey === virtualKey;
+  })) {
+    event.preventDefault();
+    event.stopPropagation();
+    if (!event.repeat) post({ kind: MESSAGE.HotKey, first: modifiers, second: virtualKey });
+    return;
+  }
+  // The input method's keys, and chords, which are the browser's.
+  if (event.isComposing || event.keyCode === 229 || event.ctrlKey || event.altKey || event.metaKey) return;
+  var owner = keyboardOwner(event.target);
+  if (!owner) return;
+  if (owner.box) {
+    onBoxKey(owner, event);
+    return;
+  }
+  var key = null;
+  if (event.key === "Enter") key = DIALOG_KEY.Enter;
+  else if (event.key === "Escape") key = DIALOG_KEY.Escape;
+  else if (event.key === "F1") key = DIALOG_KEY.F1;
+  else if (event.key === "Tab" && owner.controls.size > 0) key = event.shiftKey ? DIALOG_KEY.ShiftTab : DIALOG_KEY.Tab;
+  if (key === null) return;
+  event.preventDefault();
+  if (!event.repeat || key >= DIALOG_KEY.Tab) post({ kind: MESSAGE.DialogKey, window: owner.serial, first: key });
+}
+
+// --- Timers and the hot key -------------------------------------------------------------
+
+// A tick waits in the queue at most once, as WM_TIMER does.
+function startTimer(serial, id, period) {
+  var key = serial + ":" + id;
+  stopTimer(serial, id);
+  timers.set(key, setInterval(function () {
+    if (queuedTicks.has(key)) return;
+    queuedTicks.add(key);
+    post({ kind: MESSAGE.Timer, window: serial, first: id });
+  }, period));
+}
+
+// A task of the C++ half, queued once its time has come.
+function postTask(task, milliseconds) {
+  var timeout = setTimeout(function () {
+    pendingTasks.delete(timeout);
+    post({ kind: MESSAGE.Task, first: task });
+  }, milliseconds);
+  pendingTasks.add(timeout);
+}
+
+function stopTimer(serial, id) {
+  var key = serial + ":" + id;
+  if (timers.has(key)) clearInterval(timers.get(key));
+  timers.delete(key);
+}
+
+function watchHotKey(modifiers, virtualKey) {
+  hotKeys.push({ modifiers: modifiers, virtualKey: virtualKey });
+}
+
+function unwatchHotKey(modifiers, virtualKey) {
+  hotKeys = hotKeys.filter(function (key) { return key.modifiers !== modifiers || key.virtualKey !== virtualKey; });
+}
