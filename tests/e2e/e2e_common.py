@@ -3,9 +3,15 @@ Windows program's (wine/kolvane_e2e.py): failures, polling, the game window's la
 colours in client pixels, and one reader of the game's bitmaps.
 """
 
+import os
 import struct
 import time
 from pathlib import Path
+
+# Every wait is this many times as long where the machine itself is slow: in the test
+# machine of the 32-bit program, an emulated one, programs start and draw several times
+# as slowly as here.
+TIME_SCALE = float(os.environ.get("KOLVANE_E2E_TIME_SCALE", "1"))
 
 # The layout of the game window in client pixels.
 BOARD_LEFT, BOARD_TOP, CELL = 40, 60, 40
@@ -31,7 +37,9 @@ def check(condition, message):
 
 
 def poll(predicate, timeout, interval=0.05, what="a condition"):
-    """Calls predicate until it answers something true, and returns that; fails after timeout."""
+    """Calls predicate until it answers something true, and returns that; fails after timeout
+    (scaled by TIME_SCALE)."""
+    timeout *= TIME_SCALE
     deadline = time.monotonic() + timeout
     while True:
         value = predicate()

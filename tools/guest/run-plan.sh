@@ -17,6 +17,8 @@ touch "$exchange/started"
 # and every prefix laid over the one made with the machine.
 export KOLVANE_WINE_PREFIX_TEMPLATE=/prefix/prefix
 export PYTHONDONTWRITEBYTECODE=1 LANG=C.UTF-8 HOME=/root
+# Under emulation the drivers wait four times as long for what they wait for.
+export KOLVANE_E2E_TIME_SCALE=4
 
 while read -r name; do
   plan=$exchange/plan/$name.test

@@ -118,7 +118,7 @@ def main():
     def compare_outside_text(name, ours, timeout=10.0):
         """Compares GDI's frame with ours; a frame that differs outside the text bands is
         read again until timeout, since wine may not have drawn the last change yet."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * e2e.TIME_SCALE
         while True:
             shot = game.shot()
             differences = compare(name, shot, game, ours, out_dir)

@@ -16,8 +16,8 @@ from pathlib import Path
 
 # The helpers both end-to-end drivers share live one folder up.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
-from e2e_common import (BACKGROUND, BLACK, FIELD, FRAME, GRID, WHITE, Bitmap, TestFailure,  # noqa: E402,F401
-                        cell_centre, check, poll)
+from e2e_common import (BACKGROUND, BLACK, FIELD, FRAME, GRID, TIME_SCALE, WHITE, Bitmap,  # noqa: E402,F401
+                        TestFailure, cell_centre, check, poll)
 
 MAIN_TITLE = "^Kolvane\\(Ulvetta"
 MESSAGE_TITLE = "^提示$"
@@ -184,7 +184,7 @@ class Game:
     def settled_board(self, timeout=10.0):
         """The board once two screenshots some way apart agree."""
         last = self.board(self.shot())
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + timeout * TIME_SCALE
         while time.monotonic() < deadline:
             time.sleep(0.2)
             current = self.board(self.shot())
