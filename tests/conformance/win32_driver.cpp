@@ -66,6 +66,29 @@ BOOL CALLBACK FindBoxText(HWND child, LPARAM result)
     return TRUE;
 }
 
+struct PopupSearch {
+    HWND owner;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisiblePopup(HWND window, LPARAM search)
+{
+    auto* popupSearch = reinterpret_cast<PopupSearch*>(search);
+    if (GetWindow(window, GW_OWNER) == popupSearch->owner && IsWindowVisible(window)) {
+        popupSearch->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The topmost visible window of this thread that owner owns, or null.
+HWND VisiblePopupOf(HWND owner)
+{
+    PopupSearch search { owner, nullptr };
+    EnumThreadWindows(GetCurrentThreadId(), FindVisiblePopup, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Where the keyboard is: the focused control, else the active window.
 HWND KeyboardTarget()
 {
@@ -146,7 +169,21 @@ public:
         SendMessageW(GetFocus(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(copy.c_str()));
     }
 
-    void CloseActiveWindow() override { PostMessageW(GetActiveWindow(), WM_SYSCOMMAND, SC_CLOSE, 0); }
+    // Windows never leaves the activation on a disabled window: it goes to the window's
+    // popup that takes input. Under wine the window manager may still hand the focus back
+    // to a disabled owner when a dialog it owned goes, so the close goes where Windows
+    // would have put the activation.
+    void CloseActiveWindow() override
+    {
+        HWND active = GetActiveWindow();
+        while (active != nullptr && !IsWindowEnabled(active)) {
+            HWND popup = VisiblePopupOf(active);
+            if (popup == nullptr)
+                break;
+            active = popup;
+        }
+        PostMessageW(active, WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
 
     int FocusedControl(const CDialog& dialog) override
     {
