@@ -40,24 +40,27 @@ timed() {
 }
 
 # The test machine of the 32-bit program is made (the first time: mostly downloads and
-# package installs) while the builds below run; its steps' times go to its log.
+# package installs) while the first build runs; its steps' times go to its log. The tests
+# wait for it, so that nothing else loads the machine while they run.
 mkdir -p build
 guest_log=build/guest-machine.log
 guest_start=$SECONDS
 setsid tools/guest/make-guest.sh >"$guest_log" 2>&1 &
 guest_maker=$!
 # A failing step ends the run: the machine's making ends with it, qemu and all.
-trap 'kill -TERM -- "-$guest_maker" 2>/dev/null || true' EXIT
+trap '[[ -z "$guest_maker" ]] || kill -TERM -- "-$guest_maker" 2>/dev/null || true' EXIT
+# A machine that could not be made is made again by the tests that need it, which fail
+# and say why.
 wait_for_guest() {
+  [[ -n "$guest_maker" ]] || return 0
   local status=0
   wait "$guest_maker" || status=$?
-  sed -n 's/^-- guest: /test machine: /p' "$guest_log"
-  if [[ $status -ne 0 ]]; then
-    cat "$guest_log" >&2
-    echo "The test machine of the 32-bit program could not be made (log: $guest_log)." >&2
-    exit 1
-  fi
+  guest_maker=
   timings+=("$(printf '%-38s %4d s' "test machine: made or reused" $((SECONDS - guest_start)))")
+  while read -r line; do
+    timings+=("  $line")
+  done < <(sed -n 's/^-- guest: //p' "$guest_log")
+  [[ $status -eq 0 ]] || echo "The test machine could not be made (log: $guest_log)." >&2
 }
 
 if [[ $i686 == true ]]; then
@@ -75,16 +78,16 @@ fi
 
 for preset in linux asan fuzz; do
   echo "== $preset"
-  cmake --preset "$preset"
-  cmake --build --preset "$preset" -j "$jobs"
-  ctest --preset "$preset" -j "$jobs"
+  timed "$preset: configure and build" \
+    bash -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$2"' _ "$preset" "$jobs"
+  wait_for_guest
+  timed "$preset: tests" ctest --preset "$preset" -j "$jobs"
 done
 
 for preset in windows-x86 windows-x64 linux-x86 linux-x86-x87 web; do
   echo "== $preset"
   timed "$preset: configure and build" \
     bash -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$2"' _ "$preset" "$jobs"
-  [[ $preset != windows-x86 ]] || wait_for_guest
   timed "$preset: tests" ctest --preset "$preset" -j "$jobs"
 done
 
