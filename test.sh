@@ -1,18 +1,16 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the Linux build with its unit tests, the same
 # tests again under the address and undefined behaviour sanitizers, and each fuzz target
-# for a few seconds (tools/fuzz.sh runs them longer); then the Windows programs (the
-# 32-bit release build and the 64-bit build that runs under wine64, with its engine
-# tests, backend and end-to-end tests and the resource checks), the engine tests built
-# for 32-bit x86 Linux, with SSE2 and with x87 arithmetic, under qemu-i386, and the game
-# in a browser: the page built with emscripten and played in headless Chromium.
+# for a few seconds (tools/fuzz.sh runs them longer); then the Windows programs: the 32-bit
+# release build, the program that players get, whose engine tests, conformance suite and
+# short games run in an emulated Debian machine with Debian's 32-bit wine (tools/guest,
+# made once and kept in ~/.cache/kolvane), and the 64-bit build of the same sources, whose
+# tests run under wine64 here; the engine tests built for 32-bit x86 Linux, with SSE2 and
+# with x87 arithmetic, under qemu-i386; and the game in a browser: the page built with
+# emscripten and played in headless Chromium.
 #
-# ./test.sh --i686 runs instead, on request, the 32-bit Windows program itself: it builds a
-# WoW64 wine from Debian's source (tools/wow64-wine.sh; hours the first time, then kept in
-# a cache folder), and under it the engine tests built for i686 Windows, the platform
-# contract's conformance suite on Win32 and the end-to-end games of the 32-bit
-# Kolvane.exe. It stops at once on a kernel that runs no 32-bit x86 code, where no wine
-# can run the program.
+# ./test.sh --i686 runs instead every test of the 32-bit program in the emulated machine:
+# besides those above, a whole game to a stored record and the raster against GDI.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -38,34 +36,38 @@ timed() {
   shift
   local start=$SECONDS
   "$@"
-  timings+=("$(printf '%-34s %4d s' "$name" $((SECONDS - start)))")
+  timings+=("$(printf '%-38s %4d s' "$name" $((SECONDS - start)))")
 }
 
-# Wine's WoW64 runs 32-bit code inside a 64-bit process through the kernel's 32-bit
-# support (its 32-bit code segment and system call gate). A kernel without it, built so or
-# booted with ia32_emulation=off, refuses every 32-bit program: a static one tells.
-kernel_runs_32_bit_code() {
-  local probe=build/ia32-probe
-  mkdir -p build
-  printf 'int main(void) { return 0; }\n' | gcc -m32 -static -x c - -o "$probe"
-  "$probe" 2>/dev/null
+# The test machine of the 32-bit program is made (the first time: mostly downloads and
+# package installs) while the builds below run; its steps' times go to its log.
+mkdir -p build
+guest_log=build/guest-machine.log
+guest_start=$SECONDS
+setsid tools/guest/make-guest.sh >"$guest_log" 2>&1 &
+guest_maker=$!
+# A failing step ends the run: the machine's making ends with it, qemu and all.
+trap 'kill -TERM -- "-$guest_maker" 2>/dev/null || true' EXIT
+wait_for_guest() {
+  local status=0
+  wait "$guest_maker" || status=$?
+  sed -n 's/^-- guest: /test machine: /p' "$guest_log"
+  if [[ $status -ne 0 ]]; then
+    cat "$guest_log" >&2
+    echo "The test machine of the 32-bit program could not be made (log: $guest_log)." >&2
+    exit 1
+  fi
+  timings+=("$(printf '%-38s %4d s' "test machine: made or reused" $((SECONDS - guest_start)))")
 }
 
 if [[ $i686 == true ]]; then
-  if ! kernel_runs_32_bit_code; then
-    echo "This kernel runs no 32-bit x86 code (built without IA32 emulation or booted with" >&2
-    echo "ia32_emulation=off), so no wine can run the 32-bit Kolvane.exe here." >&2
-    exit 1
-  fi
-  echo "== WoW64 wine"
-  start=$SECONDS
-  wine_dir=$(tools/wow64-wine.sh | tail -n 1)
-  timings+=("$(printf '%-34s %4d s' "WoW64 wine: build or reuse" $((SECONDS - start)))")
-  echo "== windows-x86 under $wine_dir"
-  timed "windows-x86: configure and build" bash -c \
-    'cmake --preset windows-x86 -DKOLVANE_WOW64_WINE="$1" && cmake --build --preset windows-x86 -j "$2"' \
-    _ "$wine_dir" "$jobs"
-  timed "windows-x86: tests under WoW64 wine" ctest --preset windows-x86-wow64
+  # The raster against GDI draws its frames with kolvane-snapshot of the Linux build.
+  for preset in linux windows-x86; do
+    timed "$preset: configure and build" \
+      bash -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$2"' _ "$preset" "$jobs"
+  done
+  wait_for_guest
+  timed "windows-x86: every test (test machine)" ctest --preset windows-x86-all
   printf '%s\n' "${timings[@]}"
   echo "All tests of the 32-bit Windows program passed."
   exit 0
@@ -82,6 +84,7 @@ for preset in windows-x86 windows-x64 linux-x86 linux-x86-x87 web; do
   echo "== $preset"
   timed "$preset: configure and build" \
     bash -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$2"' _ "$preset" "$jobs"
+  [[ $preset != windows-x86 ]] || wait_for_guest
   timed "$preset: tests" ctest --preset "$preset" -j "$jobs"
 done
 

@@ -14,6 +14,10 @@ packages=(
   mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 icoutils
   # the 32-bit x86 engine tests, run under user-mode emulation
   g++-multilib qemu-user
+  # the test machine of the 32-bit Windows program (tools/guest): a Debian guest made with
+  # debootstrap, its disks made and read with e2fsprogs, booted under whole-machine
+  # emulation
+  debootstrap e2fsprogs qemu-system-x86
   # tests in real windows: a virtual X server, a window manager, input and screenshots
   xvfb openbox xdotool x11-utils imagemagick
   # the conformance suite presses the hot key on the X server itself (XTest)

@@ -406,6 +406,62 @@ def test_hot_key(game):
     check(game.wait_for_exit() == 0, "Esc ends the program with exit code 0")
 
 
+def transient_for(window):
+    """The window that the window manager is told owns this one, or None."""
+    output = run("xprop", "-id", str(window), "WM_TRANSIENT_FOR", check_status=False)
+    words = output.split()
+    return int(words[-1], 16) if words and words[-1].startswith("0x") else None
+
+
+def test_about(game):
+    """The About box: owned by the game window, which takes no click while the box is open;
+    it closes with Esc, the close button, its OK button and Enter, and opens again each time,
+    leaving the game as it was."""
+    game.start()
+    before = game.settled_board()
+    ball = next(cell for cell, colour in before.items() if colour is not None)
+    left, top = 40 + 40 * ball[0], 60 + 40 * ball[1]
+    check(game.pixel(game.shot(), left + 4, top + 1) == FIELD, f"the ball in cell {ball} is not selected at first")
+    for number, close_with in enumerate(("Escape", "close button", "OK button", "Return")):
+        game.click(530, 436)
+        about = wait_for_window(ABOUT_TITLE)
+        check(transient_for(about) == game.window, f"the About box is owned by {transient_for(about)}, "
+              f"expected the game window {game.window}")
+        time.sleep(0.3)
+        if number == 0:
+            game.save(Shot(), "about")
+        # The box moves off the game window; then a click on a ball of the game window
+        # behind it selects nothing.
+        xdotool("windowmove", "--sync", str(about), "640", "540")
+        box_x, box_y, box_width, box_height = poll(
+            lambda: (lambda g: g if g[0] >= 630 else None)(window_geometry(about)), 5, 0.1, "the About box to move")
+        game.click(*cell_centre(*ball))
+        time.sleep(0.3)
+        if close_with == "Escape":
+            game.key(about, "Escape")
+        elif close_with == "close button":
+            close_window(about)
+        elif close_with == "OK button":
+            # The OK button at its template place: 220, 83 in dialog units, 50 x 14 in size,
+            # of a box 277 x 103 units.
+            xdotool("mousemove", str(box_x + (220 + 25) * box_width // 277), str(box_y + (83 + 7) * box_height // 103))
+            time.sleep(0.05)
+            xdotool("click", "1")
+        else:
+            game.key(about, "Return")
+        wait_for_no_window(ABOUT_TITLE)
+        check(game.running(), f"closing the About box with {close_with} ended the game")
+        # The pointer leaves the board, so that no hover frame shows.
+        xdotool("mousemove", *(str(v) for v in game.screen(600, 300)))
+        time.sleep(0.2)
+        shot = game.shot()
+        check(game.pixel(shot, left + 4, top + 1) == FIELD, f"the ball in cell {ball} was selected through the "
+              f"About box (closed with {close_with})")
+        check(game.board(shot) == before, f"the About box (closed with {close_with}) changed the board")
+    game.key(game.window, "Escape")
+    check(game.wait_for_exit() == 0, "Esc ends the program with exit code 0")
+
+
 def registry_view(program):
     """reg's option for the registry view the program has: on 64-bit Windows a 32-bit
     program's HKLM\\Software is a separate tree (WOW6432Node)."""
@@ -498,6 +554,7 @@ TESTS = {
     "move": test_move,
     "exit_question": test_exit_question,
     "hot_key": test_hot_key,
+    "about": test_about,
     "record": test_record,
 }
 

@@ -1,7 +1,7 @@
 # Sourced by the wine tests: starts a virtual X server on a free display with a window
 # manager, and a fresh wine prefix beside the test's files whose fonts show Chinese text;
-# everything is stopped and removed again when the test's shell exits. The wine is
-# Debian's wine64, or the build that KOLVANE_WINE names (wine-env.sh).
+# everything is stopped and removed again when the test's shell exits. The wine and the
+# prefix are chosen in wine-env.sh.
 # Usage: source session.sh; start_session WORK_DIR
 set -euo pipefail
 
@@ -12,10 +12,7 @@ session_pids=()
 session_dir=
 
 stop_session() {
-  if [[ -n "${WINEPREFIX:-}" && -d "$WINEPREFIX" ]]; then
-    "$WINESERVER" -k 2>/dev/null || true
-    "$WINESERVER" -w 2>/dev/null || true
-  fi
+  release_prefix
   local pid
   for pid in "${session_pids[@]}"; do
     kill "$pid" 2>/dev/null || true
@@ -49,12 +46,19 @@ start_session() {
   openbox --sm-disable >"$session_dir/openbox.log" 2>&1 &
   session_pids+=($!)
 
-  export WINEPREFIX="$session_dir/prefix"
-  "$WINE" wineboot --init >"$session_dir/wineboot.log" 2>&1
+  fresh_prefix "$session_dir/prefix"
+  [[ -n "${KOLVANE_WINE_PREFIX_TEMPLATE:-}" ]] || make_prefix "$WINEPREFIX"
+}
+
+# Makes a wine prefix in the folder $1 (an X server must be running) in which every face
+# the program's texts use is shown with a font that has Chinese glyphs.
+make_prefix() {
+  export WINEPREFIX=$1
+  "$WINE" wineboot --init >"$(dirname "$1")/wineboot.log" 2>&1
   "$WINESERVER" -w
 
-  # Every face the program's texts use is shown with a font that has Chinese glyphs.
-  local reg="$session_dir/fonts.reg"
+  local reg
+  reg="$(dirname "$1")/fonts.reg"
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Boots the test machine under qemu-system-x86_64 (software emulation: no KVM is needed),
+# runs one program in it and waits until the machine has powered off. The system disk is
+# used through a snapshot and never changes; the exchange disk and, with
+# --writable-prefix, the prefix disk keep what the guest writes on them.
+#
+# Usage: tools/guest/boot.sh --machine DIR [--exchange IMAGE] [--prefix-disk IMAGE]
+#            [--writable-prefix] [--time-limit SECONDS] [--boot-limit SECONDS]
+#            [--log FILE] -- PROGRAM
+#   DIR holds vmlinuz, initrd.img and root.img (tools/guest/make-guest.sh). PROGRAM is a
+#   path in the guest: on the system disk, or under /exchange or /prefix, where the
+#   exchange and prefix disks are mounted. The serial console goes to FILE.
+#
+# Answers PROGRAM's exit status. When the machine does not reach PROGRAM within the boot
+# limit (300 s), or runs past the time limit (1800 s) in all, it is stopped, one line
+# says so on standard error, and the status is 124. No qemu process outlives this script.
+set -euo pipefail
+
+machine=
+exchange=
+prefix_disk=
+prefix_mode=snapshot=on
+time_limit=1800
+boot_limit=300
+log=
+while [[ $# -gt 0 ]]; do
+  case $1 in
+  --machine) machine=$2; shift 2 ;;
+  --exchange) exchange=$2; shift 2 ;;
+  --prefix-disk) prefix_disk=$2; shift 2 ;;
+  --writable-prefix) prefix_mode=snapshot=off; shift ;;
+  --time-limit) time_limit=$2; shift 2 ;;
+  --boot-limit) boot_limit=$2; shift 2 ;;
+  --log) log=$2; shift 2 ;;
+  --) shift; break ;;
+  *) echo "boot.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+[[ $# -eq 1 && -n "$machine" ]] || { echo "usage: boot.sh --machine DIR [options] -- PROGRAM" >&2; exit 2; }
+program=$1
+[[ -n "$log" ]] || log=$(mktemp --tmpdir kolvane-guest.XXXXXX.log)
+: >"$log"
+
+drives=(-drive "file=$machine/root.img,format=raw,if=virtio,snapshot=on")
+[[ -z "$exchange" ]] || drives+=(-drive "file=$exchange,format=raw,if=virtio")
+[[ -z "$prefix_disk" ]] || drives+=(-drive "file=$prefix_disk,format=raw,if=virtio,$prefix_mode")
+
+# -cpu max without SMAP: with it, wine's processes die in a kernel fault at an iret on
+# the user stack under emulation.
+command=(
+  qemu-system-x86_64 -nodefaults -no-user-config -machine pc,accel=tcg -cpu max,-smap
+  -smp "$(nproc)" -m 3072 -display none -vga none -monitor none -nic none -no-reboot
+  -serial "file:$log"
+  -kernel "$machine/vmlinuz" -initrd "$machine/initrd.img"
+  -append "root=/dev/vda rw console=ttyS0 panic=-1 quiet init=/sbin/kolvane-init kolvane_run=$program kolvane_limit=$time_limit"
+  "${drives[@]}"
+)
+
+# timeout(1) is a second guard: were this script killed outright, it still ends qemu.
+timeout -s KILL $((time_limit + 60)) "${command[@]}" &
+qemu=$!
+# qemu is the child of timeout, which reaps it and ends when it has gone.
+stop_qemu() {
+  if kill -0 "$qemu" 2>/dev/null; then
+    pkill -KILL -P "$qemu" 2>/dev/null || true
+    wait "$qemu" 2>/dev/null || true
+  fi
+}
+trap stop_qemu EXIT
+trap 'exit 143' TERM INT HUP
+
+start=$SECONDS
+booted=false
+while kill -0 "$qemu" 2>/dev/null; do
+  if [[ $booted == false ]] && grep -q '^kolvane-guest: running' "$log"; then
+    booted=true
+  fi
+  elapsed=$((SECONDS - start))
+  if [[ $booted == false && $elapsed -ge $boot_limit ]]; then
+    stop_qemu
+    echo "guest: the test machine did not boot within $boot_limit s (serial log: $log)" >&2
+    exit 124
+  fi
+  if [[ $elapsed -ge $time_limit ]]; then
+    stop_qemu
+    echo "guest: the test machine ran past its limit of $time_limit s and was stopped (serial log: $log)" >&2
+    exit 124
+  fi
+  sleep 1
+done
+wait "$qemu" 2>/dev/null || true
+
+status=$(sed -n 's/^kolvane-guest: finished with status \([0-9]*\).*/\1/p' "$log" | tail -n 1)
+if [[ -z "$status" ]]; then
+  if grep -q '^kolvane-guest: the time limit' "$log"; then
+    echo "guest: the test machine ran past its limit of $time_limit s and powered itself off (serial log: $log)" >&2
+  elif [[ $booted == false ]]; then
+    echo "guest: the test machine stopped before it booted (serial log: $log)" >&2
+  else
+    echo "guest: the test machine stopped before $program finished (serial log: $log)" >&2
+  fi
+  exit 124
+fi
+exit "$status"
