@@ -12,7 +12,6 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <thread>
@@ -29,25 +28,12 @@ namespace {
 
 class RecordRaceTest : public window_test::WindowTest { };
 
-int RoundCount()
-{
-    const char* configured = std::getenv("KOLVANE_RACE_ROUNDS");
-    return configured != nullptr ? std::atoi(configured) : KOLVANE_DEFAULT_RACE_ROUNDS;
-}
-
-// A record of score n is held by "Pn", so that a record read back shows whether it is whole.
-std::u16string NameFor(int32_t score)
-{
-    std::u16string name = u"P";
-    for (const char digit : std::to_string(score))
-        name.push_back(static_cast<char16_t>(digit));
-    return name;
-}
+using window_test::NumberedName;
 
 bool IsWhole(const TopUserRecord& record)
 {
     const std::u16string name(record.userName, BoundedLength(record.userName, kNameUnits));
-    return (record.score == 0 && name.empty()) || name == NameFor(record.score);
+    return (record.score == 0 && name.empty()) || name == NumberedName(record.score);
 }
 
 // What one process saw; fault is empty while all held.
@@ -87,7 +73,7 @@ RacerReport Race(int rounds, unsigned seed)
             ++report.notAsked;
             continue;
         }
-        NameFor(record.score).copy(record.userName, kNameUnits - 1);
+        NumberedName(record.score).copy(record.userName, kNameUnits - 1);
         const TopUserRecord offered = record;
         std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
         switch (WriteTopUserIfHigher(&record)) {
@@ -150,7 +136,7 @@ Racer StartRacer(const int go[2], int rounds, unsigned seed)
 
 TEST_F(RecordRaceTest, TheStoredScoreOnlyRisesWhenTwoProcessesRace)
 {
-    const int rounds = RoundCount();
+    const int rounds = window_test::RepeatCount("KOLVANE_RACE_ROUNDS", KOLVANE_DEFAULT_RACE_ROUNDS);
     int go[2];
     ASSERT_EQ(pipe(go), 0);
     Racer racers[] = { StartRacer(go, rounds, 1), StartRacer(go, rounds, 2) };

@@ -3,16 +3,11 @@
 // that run at the same time as others.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <fstream>
 #include <source_location>
 #include <sstream>
-#include <thread>
 
+#include "tests/support/mutex_holder.h"
 #include "ui/format.h"
 #include "window_test_support.h"
 
@@ -448,24 +443,8 @@ TEST_F(RecordTest, ARecordWaitsForTheLockOfAnotherGame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteRegistryFile(before);
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        const pid_t holder = fork();
-        if (holder == 0) {
-            // Another game's lock: the mutex that the game takes, in a process of its own.
-            win::HANDLE mutex = win::CreateMutex(nullptr, win::FALSE, u"Ulvetta.Kolvane.TopUser");
-            const char held = win::WaitForSingleObject(mutex, 0) == win::WAIT_OBJECT_0 ? 'y' : 'n';
-            if (write(ends[1], &held, 1) != 1)
-                _exit(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(c.holdMilliseconds));
-            _exit(0);
-        }
-        close(ends[1]);
-        char held = 'n';
-        EXPECT_EQ(read(ends[0], &held, 1), 1);
-        close(ends[0]);
-        EXPECT_EQ(held, 'y');
-
+        kolvane_test::MutexHolder holder(u"Ulvetta.Kolvane.TopUser", c.holdMilliseconds);
+        ASSERT_TRUE(holder.Holds());
         headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
         EnterName(u"Bob");
         DeclineRestart();
@@ -476,8 +455,7 @@ TEST_F(RecordTest, ARecordWaitsForTheLockOfAnotherGame)
             EXPECT_EQ(window.m_topUser.score, 500);
         });
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
+        holder.End();
         if (c.written) {
             EXPECT_NE(RegistryText().find("Scores=dword:000001f4\n"), std::string::npos) << RegistryText();
         } else {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mutex_holder.h"
 #include "tests/ui/platform/registry/data_folder_test.h"
 #include "ui/platform/afx.h"
 
@@ -386,56 +387,19 @@ TEST_F(RegistryStoreTest, StrayTemporaryFilesGoAtStartOnceAnHourOld)
     EXPECT_EQ(ReadWhole(outside), "kept");
 }
 
-// Holds the mutex name in a child process until that is killed; answers the child's id
-// once it holds it, or -1.
-pid_t HoldInChild(const char16_t* name)
-{
-    int ends[2];
-    if (pipe(ends) != 0)
-        return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        HANDLE mutex = CreateMutex(nullptr, FALSE, name);
-        const char held = WaitForSingleObject(mutex, 0) == WAIT_OBJECT_0 ? 'y' : 'n';
-        if (write(ends[1], &held, 1) != 1 || held != 'y')
-            _exit(1);
-        while (true)
-            pause();
-    }
-    close(ends[1]);
-    char held = 'n';
-    const bool reported = read(ends[0], &held, 1) == 1;
-    close(ends[0]);
-    if (!reported || held != 'y') {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        return -1;
-    }
-    return child;
-}
-
 // A named mutex is the flock of a file beside the record: another process that holds it
 // keeps a wait out until the time is up, and lets go of it when it ends, killed or not.
 TEST_F(RegistryStoreTest, ANamedMutexKeepsOtherProcessesOut)
 {
-    const pid_t holder = HoldInChild(u"Kolvane.Test");
-    ASSERT_GT(holder, 0);
+    kolvane_test::MutexHolder holder(u"Kolvane.Test", 1000);
+    ASSERT_TRUE(holder.Holds());
     HANDLE mutex = CreateMutex(nullptr, FALSE, u"Kolvane.Test");
     ASSERT_NE(mutex, nullptr);
     EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
     EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_TIMEOUT);
     EXPECT_EQ(ReleaseMutex(mutex), FALSE) << "a wait that timed out owns nothing";
-    // A holder killed in the middle lets go, and a wait already under way gets it.
-    const pid_t killer = fork();
-    if (killer == 0) {
-        usleep(200 * 1000);
-        kill(holder, SIGKILL);
-        _exit(0);
-    }
+    // The holder is killed in the middle, and a wait already under way gets the mutex.
     EXPECT_EQ(WaitForSingleObject(mutex, 10000), WAIT_OBJECT_0);
-    waitpid(killer, nullptr, 0);
-    waitpid(holder, nullptr, 0);
     EXPECT_EQ(ReleaseMutex(mutex), TRUE);
     EXPECT_EQ(CloseHandle(mutex), TRUE);
     EXPECT_TRUE(std::filesystem::is_regular_file(Folder() / "Kolvane.Test.lock"));
