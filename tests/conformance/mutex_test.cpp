@@ -23,8 +23,8 @@ TEST(Mutex, AWaitTakesItAndEachWaitNeedsItsRelease)
     EXPECT_EQ(ReleaseMutex(first), TRUE);
     EXPECT_EQ(ReleaseMutex(first), FALSE) << "two waits, two releases";
     EXPECT_EQ(CloseHandle(second), TRUE);
-    // Released, it is taken again at once.
-    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_OBJECT_0);
+    // Released, it is taken again (in the page, once the browser has heard of the release).
+    EXPECT_EQ(WaitForSingleObject(first, 1000), WAIT_OBJECT_0);
     EXPECT_EQ(ReleaseMutex(first), TRUE);
     EXPECT_EQ(CloseHandle(first), TRUE);
 }

@@ -881,9 +881,11 @@ async function scenarioRecordLock(args, art, session) {
   await game.key("Enter");
   await game.waitForDialog((open) => open.box && open.text === TEXTS.gameOver, "the restart question", 6000);
   check(await game.storedRecord() === stored, `a record was stored without the lock: ${await game.storedRecord()}`);
-  const said = game.problems();
-  check(said.length === 1 && said[0].includes("kolvane: the new record was not stored: another game kept the record locked"),
-        "the console must say once that the record was not stored:\n" + said.join("\n"));
+  // Standard error, which the page writes to the console.
+  const said = game.logs.filter((line) => line.includes("kolvane: the new record was not stored"));
+  check(said.length === 1 && said[0].endsWith("kolvane: the new record was not stored: another game kept the record locked"),
+        "the console must say once that the record was not stored:\n" + game.logs.join("\n"));
+  await requireCleanLog(game);
   await game.key("Escape");
   await game.waitForNoDialog();
   await holder.page.evaluate(() => window.releaseRecordLock());

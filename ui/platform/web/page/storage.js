@@ -110,8 +110,9 @@ var LOCK = { Taken: 0, TimedOut: 1, Failed: 2 };
 var heldLocks = new Map(); // name → the function that lets go of it
 
 // Takes the lock name for the C++ half, which sleeps meanwhile; wakeUp gets a LOCK value. The
-// lock is held until storageUnlock. Without navigator.locks (a page served without TLS, or
-// an old browser), tabs cannot keep each other out: the lock is this tab's alone.
+// lock is held until storageUnlock. A wait of no time takes the lock only if it is free; a
+// longer one gives up when its time is up. Without navigator.locks (a page served without
+// TLS, or an old browser), tabs cannot keep each other out: the lock is this tab's alone.
 function storageLock(name, milliseconds, wakeUp) {
   var locks = navigator.locks;
   if (!locks) {
@@ -119,10 +120,15 @@ function storageLock(name, milliseconds, wakeUp) {
     wakeUp(LOCK.Taken);
     return;
   }
-  var controller = new AbortController();
-  var timer = setTimeout(function () { controller.abort(); }, milliseconds);
-  locks.request("kolvane/" + name, { signal: controller.signal }, function () {
+  var controller = milliseconds > 0 ? new AbortController() : null;
+  var timer = controller ? setTimeout(function () { controller.abort(); }, milliseconds) : null;
+  var options = controller ? { signal: controller.signal } : { ifAvailable: true };
+  locks.request("kolvane/" + name, options, function (lock) {
     clearTimeout(timer);
+    if (!lock) {
+      wakeUp(LOCK.TimedOut);
+      return null;
+    }
     return new Promise(function (release) {
       heldLocks.set(name, release);
       wakeUp(LOCK.Taken);
