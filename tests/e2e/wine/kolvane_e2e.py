@@ -588,10 +588,15 @@ def test_record_kept(game):
     question = wait_for_window(MESSAGE_TITLE)
     game.key(question, "Escape")
     wait_for_no_window(MESSAGE_TITLE)
-    shot = game.shot()
-    game.save(shot, "first_copy_after_its_game")
-    first = record_line(game, shot)
-    check(first != before, "the first copy's record line did not change")
+    # The record line shows the record from the next repaint on: the pointer over a cell.
+    xdotool("mousemove", *(str(v) for v in game.screen(*cell_centre(4, 4))))
+
+    def changed_record_line():
+        line = record_line(game, game.shot())
+        return line if line != before else None
+
+    first = poll(changed_record_line, 5, 0.2, "the first copy's record line to change")
+    game.save(game.shot(), "first_copy_after_its_game")
     game.key(game.window, "Escape")
     check(game.wait_for_exit() == 0, "Esc ends the first copy with exit code 0")
 
