@@ -198,7 +198,8 @@ void CKolvaneDlg::FinishTurn()
 }
 
 // A final score above the record asks for the holder's name; a confirmed name replaces
-// the record in memory, then in the registry.
+// the record in memory, then in the registry. Another game may have stored a better
+// record since this one read it: that one then stays, and this window shows it.
 void CKolvaneDlg::RunRecordStep()
 {
     if (m_game.m_score <= m_topUser.score)
@@ -208,7 +209,15 @@ void CKolvaneDlg::RunRecordStep()
         return;
     m_topUser.score = m_game.m_score;
     CopyBounded(m_topUser.userName, kNameUnits, nameDialog.m_name);
-    WriteTopUser(&m_topUser);
+    WriteTopUserIfHigher(&m_topUser);
+}
+
+// Another game may have stored a better record (the page hears it from another tab): the
+// record line shows it at once.
+void CKolvaneDlg::OnSettingChange(win::UINT, const char16_t* section)
+{
+    if (MayConcernTopUser(section) && ReadHigherTopUser(&m_topUser))
+        DrawBoard();
 }
 
 void CKolvaneDlg::OfferNewGame()

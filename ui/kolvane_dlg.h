@@ -24,6 +24,7 @@ public:
     void OnLButtonDown(win::UINT flags, CPoint point) override;
     void OnMouseMove(win::UINT flags, CPoint point) override;
     void OnTimer(uintptr_t timerId) override;
+    void OnSettingChange(win::UINT flags, const char16_t* section) override;
 
     // Composes the whole client area off-screen and copies it to the window at once.
     void DrawBoard();

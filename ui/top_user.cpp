@@ -2,6 +2,7 @@
 #include "ui/top_user.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 #include <string_view>
 
@@ -14,6 +15,10 @@ namespace {
 constexpr char16_t kTopUserKey[] = u"Software\\Ulvetta\\Kolvane\\TopUser";
 constexpr char16_t kUserNameValue[] = u"username";
 constexpr char16_t kScoreValue[] = u"Scores";
+// The mutex that two running games share. A wait for it is short: a holder only reads
+// and writes two values.
+constexpr char16_t kTopUserMutex[] = u"Ulvetta.Kolvane.TopUser";
+constexpr win::DWORD kTopUserLockWait = 2000;
 
 } // namespace
 
@@ -53,4 +58,48 @@ void WriteTopUser(const TopUserRecord* record)
     win::RegSetValueEx(key, kUserNameValue, 0, win::REG_EXPAND_SZ, record->userName, sizeof(record->userName));
     win::RegSetValueEx(key, kScoreValue, 0, win::REG_DWORD, &record->score, sizeof(record->score));
     win::RegCloseKey(key);
+}
+
+RecordOutcome WriteTopUserIfHigher(TopUserRecord* record)
+{
+    const win::HANDLE mutex = win::CreateMutex(nullptr, win::FALSE, kTopUserMutex);
+    const win::DWORD waited = mutex != nullptr ? win::WaitForSingleObject(mutex, kTopUserLockWait) : win::WAIT_FAILED;
+    // An owner that ended without a release leaves nothing to finish: whatever it wrote is
+    // read again below like any other record.
+    if (waited != win::WAIT_OBJECT_0 && waited != win::WAIT_ABANDONED) {
+        std::fputs(waited == win::WAIT_TIMEOUT
+                ? "kolvane: the new record was not stored: another game kept the record locked\n"
+                : "kolvane: the new record was not stored: the record's lock could not be taken\n",
+            stderr);
+        if (mutex != nullptr)
+            win::CloseHandle(mutex);
+        return RecordOutcome::Locked;
+    }
+    TopUserRecord stored {};
+    ReadTopUser(&stored);
+    RecordOutcome outcome = RecordOutcome::Written;
+    if (record->score > stored.score) {
+        WriteTopUser(record);
+    } else {
+        *record = stored;
+        outcome = RecordOutcome::Beaten;
+    }
+    win::ReleaseMutex(mutex);
+    win::CloseHandle(mutex);
+    return outcome;
+}
+
+bool ReadHigherTopUser(TopUserRecord* record)
+{
+    TopUserRecord stored {};
+    ReadTopUser(&stored);
+    if (stored.score <= record->score)
+        return false;
+    *record = stored;
+    return true;
+}
+
+bool MayConcernTopUser(const char16_t* section)
+{
+    return section == nullptr || std::u16string_view(section) == kTopUserKey;
 }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -24,21 +23,7 @@ namespace {
 
 class InterruptedWriteTest : public window_test::WindowTest { };
 
-int KillCount()
-{
-    const char* configured = std::getenv("KOLVANE_KILLS");
-    return configured != nullptr ? std::atoi(configured) : KOLVANE_DEFAULT_KILLS;
-}
-
-// Record n is held by "玩家n" with a score of n, so that a record read back shows at once
-// whether it is whole.
-std::u16string NumberedName(int32_t number)
-{
-    std::u16string name = u"玩家";
-    for (const char digit : std::to_string(number))
-        name.push_back(static_cast<char16_t>(digit));
-    return name;
-}
+using window_test::NumberedName;
 
 // A writer process that stores the records from first on with WriteTopUser, as the game
 // stores a record, until it is killed; once each is stored its number (four bytes) goes
@@ -96,7 +81,7 @@ int32_t ReadReports(int output, int32_t fallback, bool untilFirst)
 
 TEST_F(InterruptedWriteTest, AKilledWriterLeavesTheLastRecordOrTheNextOneWhole)
 {
-    const int kills = KillCount();
+    const int kills = window_test::RepeatCount("KOLVANE_KILLS", KOLVANE_DEFAULT_KILLS);
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> pause(0, 4000);
     const std::filesystem::path folder = m_dataHome / "kolvane";

@@ -1,11 +1,13 @@
 // The high-score record: when a name is asked for, the name dialog, what reaches the
-// key file, and records read back from files that hold good, odd or broken values.
+// key file, records read back from files that hold good, odd or broken values, and games
+// that run at the same time as others.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <source_location>
 #include <sstream>
 
+#include "tests/support/mutex_holder.h"
 #include "ui/format.h"
 #include "window_test_support.h"
 
@@ -26,6 +28,8 @@ protected:
         std::filesystem::create_directories(RegistryFile().parent_path());
         std::ofstream(RegistryFile(), std::ios::binary) << contents;
     }
+
+    std::filesystem::path LockFile() const { return m_dataHome / "kolvane" / "Ulvetta.Kolvane.TopUser.lock"; }
 
     std::string RegistryText()
     {
@@ -53,6 +57,15 @@ protected:
 
     // The restart question at the end, declined, so that the game stays over.
     static void DeclineRestart() { ExpectMessageBox(win::IDCANCEL, u"" TEXT_GAME_OVER_RESTART); }
+
+    // The name dialog, answered with name.
+    static void EnterName(std::u16string name)
+    {
+        ExpectDialog(IDD_USERINFO, [name](DialogDriver& dialog) {
+            dialog.TypeText(IDC_NAME, name);
+            dialog.PressButton(win::IDOK);
+        });
+    }
 };
 
 std::u16string NameOf(const TopUserRecord& record)
@@ -306,9 +319,12 @@ TEST_F(RecordTest, OddStoresStartNormallyAndLoseNothing)
             EXPECT_EQ(NameOf(window.m_topUser), u"小明");
             EXPECT_EQ(window.m_topUser.score, 5000);
         });
+        // Beside the file: what was kept aside, and the record's lock file, which is empty.
         std::vector<std::filesystem::path> beside;
         for (const auto& entry : std::filesystem::directory_iterator(m_dataHome / "kolvane")) {
-            if (entry.path().filename() != "registry.ini")
+            if (entry.path() == LockFile())
+                EXPECT_EQ(std::filesystem::file_size(entry.path()), 0U);
+            else if (entry.path().filename() != "registry.ini")
                 beside.push_back(entry.path());
         }
         if (c.keptAside) {
@@ -323,6 +339,127 @@ TEST_F(RecordTest, OddStoresStartNormallyAndLoseNothing)
         // A file that could be read keeps its other lines in the new one too.
         if (c.readable && c.contents.find("# mine\n") != std::string::npos) {
             EXPECT_NE(RegistryText().find("# mine\n"), std::string::npos) << "the rest of the file stays";
+        }
+    }
+}
+
+// Two games run at once, as in two windows or two tabs, both started against a record of
+// -5: each ends above the -5 it read and asks for a name, but whichever order they end in,
+// the better record stays, and the game that ends last shows it.
+TEST_F(RecordTest, TwoGamesAtOnceKeepTheBetterRecord)
+{
+    struct Case {
+        const char* name;
+        int32_t firstScore;
+        std::u16string firstName;
+        int32_t secondScore;
+        std::u16string secondName;
+        int32_t keptScore;
+        std::u16string keptName;
+    };
+    const Case cases[] = {
+        { "the better game ends first", 3000, u"乙", 600, u"甲", 3000, u"乙" },
+        { "the better game ends last", 600, u"甲", 3000, u"乙", 3000, u"乙" },
+        { "equal scores: the first stays", 600, u"乙", 600, u"甲", 600, u"乙" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dataHome / "kolvane");
+        WriteRegistryFile(kGroup + "Scores=dword:fffffffb\n");
+        headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
+        CKolvaneDlg first;
+        CKolvaneDlg second;
+        ASSERT_EQ(first.m_topUser.score, -5);
+        ASSERT_EQ(second.m_topUser.score, -5);
+
+        EnterName(c.firstName);
+        DeclineRestart();
+        RunWindow(first, [&c](CKolvaneDlg& window, WindowDriver& driver) { EndGame(window, driver, c.firstScore); });
+        EnterName(c.secondName);
+        DeclineRestart();
+        RunWindow(second, [&c](CKolvaneDlg& window, WindowDriver& driver) {
+            EndGame(window, driver, c.secondScore);
+            EXPECT_EQ(NameOf(window.m_topUser), c.keptName) << "the record line shows the stored record";
+            EXPECT_EQ(window.m_topUser.score, c.keptScore);
+        });
+        EXPECT_EQ(headless::Transcript().size(), 4U) << "a name dialog and the restart question each";
+        RunWindow([&c](CKolvaneDlg& window, WindowDriver&) {
+            EXPECT_EQ(NameOf(window.m_topUser), c.keptName);
+            EXPECT_EQ(window.m_topUser.score, c.keptScore);
+        });
+    }
+}
+
+// Another game stores a record while this one runs, and the window hears of it as the page
+// hears of another tab (WM_SETTINGCHANGE without a section): a better record shows at once;
+// a lower one, or a change of another key, changes nothing.
+TEST_F(RecordTest, ABetterRecordStoredElsewhereShowsAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::string stored;
+        const char16_t* section;
+        std::u16string shownName;
+        int32_t shownScore;
+    };
+    const std::string better = kGroup + "username=expand_sz:丙\nScores=dword:77359400\n";
+    const Case cases[] = {
+        { "a better record", better, nullptr, u"丙", 2000000000 },
+        { "a better record, its key named", better, u"Software\\Ulvetta\\Kolvane\\TopUser", u"丙", 2000000000 },
+        { "a lower record", kGroup + "username=expand_sz:丁\nScores=dword:00000005\n", nullptr, u"Ann", 100 },
+        { "another key's change", better, u"Environment", u"Ann", 100 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRegistryFile(kGroup + "username=expand_sz:Ann\nScores=dword:00000064\n");
+        RunWindow([this, &c](CKolvaneDlg& window, WindowDriver& driver) {
+            WriteRegistryFile(c.stored);
+            const int frames = driver.FrameCount();
+            portable::SendSettingChange(c.section);
+            EXPECT_EQ(NameOf(window.m_topUser), c.shownName);
+            EXPECT_EQ(window.m_topUser.score, c.shownScore);
+            EXPECT_EQ(driver.FrameCount() > frames, c.shownScore != 100) << "drawn again when it changed";
+        });
+    }
+}
+
+// Another game holds the record's lock, in a process of its own: a new record waits for it
+// at most two seconds. Let go in time, the record is written; held on, it is not, one line
+// on standard error says so, and the game shows its record for the rest of the run, as it
+// does when the registry cannot be written.
+TEST_F(RecordTest, ARecordWaitsForTheLockOfAnotherGame)
+{
+    struct Case {
+        const char* name;
+        int holdMilliseconds;
+        bool written;
+        std::string said;
+    };
+    const Case cases[] = {
+        { "let go in time", 300, true, "" },
+        { "held on", 60000, false, "kolvane: the new record was not stored: another game kept the record locked\n" },
+    };
+    const std::string before = kGroup + "username=expand_sz:Ann\nScores=dword:0000000a\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteRegistryFile(before);
+        kolvane_test::MutexHolder holder(u"Ulvetta.Kolvane.TopUser", c.holdMilliseconds);
+        ASSERT_TRUE(holder.Holds());
+        headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
+        EnterName(u"Bob");
+        DeclineRestart();
+        testing::internal::CaptureStderr();
+        RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
+            EndGame(window, driver, 500);
+            EXPECT_EQ(NameOf(window.m_topUser), u"Bob");
+            EXPECT_EQ(window.m_topUser.score, 500);
+        });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said);
+        holder.End();
+        if (c.written) {
+            EXPECT_NE(RegistryText().find("Scores=dword:000001f4\n"), std::string::npos) << RegistryText();
+        } else {
+            EXPECT_EQ(RegistryText(), before);
         }
     }
 }

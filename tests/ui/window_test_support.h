@@ -44,6 +44,24 @@ inline uint32_t PixelAt(const portable::Surface& frame, int32_t x, int32_t y)
     return frame.At(x, y) & 0xFFFFFF;
 }
 
+// How many times a long test repeats: the environment's variable when set, else fallback
+// (fewer in the sanitizer build).
+inline int RepeatCount(const char* variable, int fallback)
+{
+    const char* configured = std::getenv(variable);
+    return configured != nullptr ? std::atoi(configured) : fallback;
+}
+
+// Record n is held by "玩家n" with a score of n, so that a record read back shows at once
+// whether it is whole.
+inline std::u16string NumberedName(int32_t number)
+{
+    std::u16string name = u"玩家";
+    for (const char digit : std::to_string(number))
+        name.push_back(static_cast<char16_t>(digit));
+    return name;
+}
+
 // The centre of the board cell (x, y) in client pixels.
 inline CPoint CellCentre(int32_t x, int32_t y)
 {

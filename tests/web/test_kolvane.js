@@ -789,6 +789,109 @@ async function scenarioStorage(args, art, session) {
   }
 }
 
+// Seeds the storage with a record of -5 unless another tab has stored something already.
+function seedMinusFive() {
+  return new Function(`if (localStorage.getItem(${JSON.stringify(STORAGE_KEY)}) === null) ` +
+                      `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ` +
+                      `${JSON.stringify(`${RECORD_GROUP}\nScores=dword:fffffffb\n`)});`);
+}
+
+// Plays the game in tab to its end, with a line first when scoring, and waits for the name
+// dialog; a tab behind another would wait a second for every timer tick.
+async function playToTheNameDialog(game, art, scoring) {
+  await game.page.bringToFront();
+  if (scoring) await scoreALine(game, art);
+  await playToTheEnd(game, art);
+  await game.waitForDialog((open) => !open.box, "the name dialog");
+  await game.clickSelector("#kolvane-147-1000");
+}
+
+// The score of a stored key-file text.
+function storedScore(text) {
+  const scores = recordValue(text, "Scores");
+  check(/^dword:[0-9a-f]{8}$/.test(scores || ""), `stored score ${scores}`);
+  return parseInt(scores.slice(6), 16) | 0;
+}
+
+// Two tabs, both started against a record of -5: the first ends with 0 and asks for a
+// name; before it is confirmed, the second ends with a line's score and stores it. The
+// first tab's record line shows that record at once, and the name confirmed after it
+// stores nothing: the better record stays. A record that a tab stores later shows too.
+async function scenarioTwoTabs(args, art, session) {
+  const first = await session.open(args.url, { beforeLoad: seedMinusFive() });
+  await first.waitForGame();
+  const second = await session.open(args.url, { beforeLoad: seedMinusFive() });
+  await second.waitForGame();
+
+  await playToTheNameDialog(first, art, false);
+  await first.page.keyboard.type("甲");
+  await playToTheNameDialog(second, art, true);
+  await second.page.keyboard.type("乙");
+  await second.key("Enter");
+  await second.waitForDialog((open) => open.box && open.text === TEXTS.gameOver, "the second tab's restart question");
+  const stored = await second.storedRecord();
+  check(recordValue(stored, "username") === "expand_sz:乙", `the second tab stored ${stored}`);
+  const score = storedScore(stored);
+  check(score > 0, `the second tab's score ${score}`);
+  await second.key("Escape");
+  await second.waitForNoDialog();
+
+  // The first tab, its name dialog still open, shows the second tab's record.
+  await first.page.bringToFront();
+  const line = await recordLineText(first, "乙", score);
+  await poll(async () => recordLineMatches(first, await first.frame(), line), 5000,
+             "the first tab's record line to show the second tab's record");
+  await session.screenshot("the-other-tabs-record");
+  await first.key("Enter");
+  await first.waitForDialog((open) => open.box && open.text === TEXTS.gameOver, "the first tab's restart question");
+  check(await first.storedRecord() === stored, `the first tab's 0 replaced the better record: ${await first.storedRecord()}`);
+  await first.key("Escape");
+  await first.waitForNoDialog();
+  check(await recordLineMatches(first, await first.frame(), line), "the first tab's record line lost the better record");
+
+  // A record that a tab stores later shows in the other at once.
+  const later = `${RECORD_GROUP}\nusername=expand_sz:丙\nScores=dword:77359400\n`;
+  await second.page.evaluate((key, text) => localStorage.setItem(key, text), STORAGE_KEY, later);
+  const laterLine = await recordLineText(first, "丙", 2000000000);
+  await poll(async () => recordLineMatches(first, await first.frame(), laterLine), 5000,
+             "the first tab's record line to show the record stored later");
+  await session.screenshot("a-later-record");
+  await requireCleanLog(first);
+  await requireCleanLog(second);
+}
+
+// While another tab holds the record's lock (navigator.locks), a game that ends above the
+// record waits two seconds for it, then stores nothing and says so on the console; the
+// player sees the restart question as always.
+async function scenarioRecordLock(args, art, session) {
+  const game = await session.open(args.url, { beforeLoad: seedMinusFive() });
+  await game.waitForGame();
+  const holder = await session.open(args.url, { beforeLoad: seedMinusFive() });
+  await holder.waitForGame();
+  await holder.page.evaluate(() => new Promise((taken) => {
+    navigator.locks.request("kolvane/Ulvetta.Kolvane.TopUser", () => {
+      taken();
+      return new Promise((release) => { window.releaseRecordLock = release; });
+    });
+  }));
+  const stored = await game.storedRecord();
+
+  await playToTheNameDialog(game, art, false);
+  await game.page.keyboard.type("甲");
+  await game.key("Enter");
+  await game.waitForDialog((open) => open.box && open.text === TEXTS.gameOver, "the restart question", 6000);
+  check(await game.storedRecord() === stored, `a record was stored without the lock: ${await game.storedRecord()}`);
+  // Standard error, which the page writes to the console.
+  const said = game.logs.filter((line) => line.includes("kolvane: the new record was not stored"));
+  check(said.length === 1 && said[0].endsWith("kolvane: the new record was not stored: another game kept the record locked"),
+        "the console must say once that the record was not stored:\n" + game.logs.join("\n"));
+  await requireCleanLog(game);
+  await game.key("Escape");
+  await game.waitForNoDialog();
+  await holder.page.evaluate(() => window.releaseRecordLock());
+  await requireCleanLog(holder);
+}
+
 const SCENARIOS = {
   window: scenarioWindow,
   closing: scenarioClosing,
@@ -799,6 +902,8 @@ const SCENARIOS = {
   scale: scenarioScale,
   storage: scenarioStorage,
   "full-game-unkept": scenarioFullGameUnkept,
+  "two-tabs": scenarioTwoTabs,
+  "record-lock": scenarioRecordLock,
 };
 
 function parseArguments(argv) {

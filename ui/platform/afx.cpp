@@ -57,6 +57,10 @@ void CDialog::OnTimer(uintptr_t)
 {
 }
 
+void CDialog::OnSettingChange(win::UINT, const char16_t*)
+{
+}
+
 win::BOOL CDialog::OnCommand(win::UINT id, win::UINT)
 {
     if (id == static_cast<win::UINT>(win::IDOK)) {

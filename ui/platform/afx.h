@@ -155,6 +155,10 @@ public:
     virtual void OnLButtonDown(win::UINT flags, CPoint point);
     virtual void OnMouseMove(win::UINT flags, CPoint point);
     virtual void OnTimer(uintptr_t timerId);
+    // WM_SETTINGCHANGE, sent to every window: something stored changed outside the program.
+    // section names the registry key that changed, or is null when the sender does not
+    // say (the portable backends send null when another process changed the registry).
+    virtual void OnSettingChange(win::UINT flags, const char16_t* section);
     // WM_COMMAND from a control or a key: IDOK goes to OnOK, IDCANCEL to OnCancel.
     virtual win::BOOL OnCommand(win::UINT id, win::UINT notifyCode);
 
@@ -223,5 +227,18 @@ LONG RegCreateKeyEx(HKEY root, const char16_t* subKey, DWORD reserved, const cha
 LONG RegQueryValueEx(HKEY key, const char16_t* valueName, DWORD* reserved, DWORD* type, void* data, DWORD* size);
 LONG RegSetValueEx(HKEY key, const char16_t* valueName, DWORD reserved, DWORD type, const void* data, DWORD size);
 LONG RegCloseKey(HKEY key);
+
+// Named mutexes: one owner at a time among the programs on the machine that open the same
+// name (on the portable backends, the processes that share the registry's store). The name
+// is required: letters, digits, '.', '_' and '-', at most 64, a letter or digit first;
+// initialOwner is FALSE (the portable backends refuse TRUE), and the mutex is taken by a wait.
+// Ownership belongs to the program's one thread, so a wait on a mutex it owns already
+// succeeds at once and needs a release of its own. A wait answers WAIT_OBJECT_0 when it
+// took the mutex, WAIT_ABANDONED when it took it from an owner that ended without a
+// release, WAIT_TIMEOUT when another owner kept it for the time given, else WAIT_FAILED.
+HANDLE CreateMutex(const void* securityAttributes, BOOL initialOwner, const char16_t* name);
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+BOOL ReleaseMutex(HANDLE mutex);
+BOOL CloseHandle(HANDLE handle);
 
 } // namespace win

@@ -26,6 +26,7 @@ using HGDIOBJ = struct GdiObject*;
 using HICON = struct IconObject*;
 using HCURSOR = struct CursorObject*;
 using HKEY = struct RegistryKeyObject*;
+using HANDLE = struct KernelObject*;
 
 constexpr COLORREF RGB(uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -70,6 +71,7 @@ inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
 inline constexpr UINT WM_HOTKEY = 0x0312;
+inline constexpr UINT WM_SETTINGCHANGE = 0x001A;
 inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 
 inline constexpr WPARAM ICON_SMALL = 0;
@@ -129,6 +131,12 @@ inline constexpr REGSAM KEY_WRITE = 0x20006;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 // The predefined root key, with the value Windows gives it.
 inline HKEY const HKEY_LOCAL_MACHINE = reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x80000002U));
+
+// Waits on a mutex.
+inline constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
+inline constexpr DWORD WAIT_ABANDONED = 0x00000080;
+inline constexpr DWORD WAIT_TIMEOUT = 0x00000102;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
 
 // A message as the modal loop hands it to PreTranslateMessage.
 struct MSG {

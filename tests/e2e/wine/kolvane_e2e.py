@@ -482,11 +482,8 @@ def registry_values(program):
     return values
 
 
-def test_record(game):
-    """With a record of -5 stored, a game played to its end asks for a name and stores it."""
-    run(WINE, "reg", "add", RECORD_KEY, "/v", "Scores", "/t", "REG_DWORD", "/d", "0xfffffffb", "/f",
-        registry_view(game.program))
-    game.start()
+def play_to_the_name_dialog(game):
+    """Plays moves until the game ends above the record; answers the name dialog's window."""
     turns = 0
     name_dialog = None
     while name_dialog is None:
@@ -519,6 +516,23 @@ def test_record(game):
             time.sleep(0.1)
     print(f"the game ended after {turns} turns")
     time.sleep(0.3)
+    return name_dialog
+
+
+def store_record(program, name, score):
+    """Puts a record in the registry, as another copy of the game stores one."""
+    view = registry_view(program)
+    if name is not None:
+        run(WINE, "reg", "add", RECORD_KEY, "/v", "username", "/t", "REG_EXPAND_SZ", "/d", name, "/f", view)
+    run(WINE, "reg", "add", RECORD_KEY, "/v", "Scores", "/t", "REG_DWORD", "/d", f"0x{score & 0xffffffff:08x}", "/f",
+        view)
+
+
+def test_record(game):
+    """With a record of -5 stored, a game played to its end asks for a name and stores it."""
+    store_record(game.program, None, -5)
+    game.start()
+    name_dialog = play_to_the_name_dialog(game)
     game.save(Shot(), "name_dialog")
     # OK with an empty name: the dialog stays and says so.
     game.key(name_dialog, "Return")
@@ -549,6 +563,56 @@ def test_record(game):
     check(game.wait_for_exit() == 0, "Esc ends the program with exit code 0")
 
 
+def record_line(game, shot):
+    """The pixels of the record line's band, left to right, top to bottom."""
+    return [game.pixel(shot, x, y) for y in range(20, 36) for x in range(30, 620)]
+
+
+def test_record_kept(game):
+    """Two copies in turn. The first starts against a record of -5; while it runs, a record of
+    2,000,000,000 is stored, as another copy stores one. The first game ends lower: it asks
+    for a name as always, but the stored record stays, and its record line shows it, as the
+    second copy, started afterwards, shows it too."""
+    store_record(game.program, None, -5)
+    game.start()
+    before = record_line(game, game.shot())
+    store_record(game.program, "Winner", 2000000000)
+    name_dialog = play_to_the_name_dialog(game)
+    game.key(name_dialog, "Tab")
+    xdotool("type", "--delay", "50", "Tester")
+    game.key(name_dialog, "Return")
+    wait_for_no_window(NAME_TITLE)
+    values = registry_values(game.program)
+    check(values.get("username", ("", ""))[1] == "Winner" and values.get("Scores", ("", ""))[1] == "0x77359400",
+          f"the better record must stay: {values}")
+    question = wait_for_window(MESSAGE_TITLE)
+    game.key(question, "Escape")
+    wait_for_no_window(MESSAGE_TITLE)
+    # The record line shows the record from the next repaint on: the pointer over a cell.
+    xdotool("mousemove", *(str(v) for v in game.screen(*cell_centre(4, 4))))
+
+    def changed_record_line():
+        line = record_line(game, game.shot())
+        return line if line != before else None
+
+    first = poll(changed_record_line, 5, 0.2, "the first copy's record line to change")
+    game.save(game.shot(), "first_copy_after_its_game")
+    game.key(game.window, "Escape")
+    check(game.wait_for_exit() == 0, "Esc ends the first copy with exit code 0")
+
+    second = Game(game.program, game.resources, game.shots)
+    try:
+        second.start()
+        shot = second.shot()
+        second.save(shot, "second_copy")
+        check(record_line(second, shot) == first, "the first copy's record line differs from the stored record's, "
+              "which the second copy shows")
+        second.key(second.window, "Escape")
+        check(second.wait_for_exit() == 0, "Esc ends the second copy with exit code 0")
+    finally:
+        second.stop()
+
+
 TESTS = {
     "layout": test_layout,
     "move": test_move,
@@ -556,6 +620,7 @@ TESTS = {
     "hot_key": test_hot_key,
     "about": test_about,
     "record": test_record,
+    "record_kept": test_record_kept,
 }
 
 

@@ -14,7 +14,7 @@
 // over registry.ini; the folder is then flushed as well, so that after a crash or a power
 // cut the file holds the old text or the new one. A write stopped half-way leaves the old
 // file intact, at worst with a stray temporary file beside it. The folder is made on the
-// first write, mode 0700; nothing outside it is ever written.
+// first write or lock, mode 0700; nothing outside it is ever written.
 //
 // What must not be lost is kept aside before the rename, under a new name in the same
 // folder: a file that could not be read as the registry (registry.ini.unreadable-
@@ -24,16 +24,32 @@
 // still pointing where it did, and the new file starts from the text read through it, so
 // the record and everything else it held carry over. Writing through the link instead
 // would mean a temporary file beside its target, outside the data folder.
+//
+// Stray temporary files: a writer killed inside a write leaves its temporary file. The
+// first read of a folder in a process (at start-up) removes those older than an hour, far
+// longer than any write takes; a younger one may belong to a write going on now.
+//
+// Locks: the lock NAME is an flock on the file NAME.lock in the same folder (made empty,
+// mode 0600, never through a link, and never removed, since removing a lock file while
+// another process waits on it would give two owners). The kernel lets go of it when its
+// process ends, however it ends. A wait tries again every few milliseconds until its time
+// is up, so that it never blocks for longer than asked.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/platform/registry/registry_store.h"
@@ -44,6 +60,10 @@ namespace {
 
 constexpr const char* kFolderName = "kolvane";
 constexpr const char* kFileName = "registry.ini";
+// mkostemp's six characters after the file's name: letters and digits.
+constexpr size_t kTemporarySuffix = 6;
+constexpr time_t kStrayAfterSeconds = 60 * 60;
+constexpr auto kLockRetry = std::chrono::milliseconds(5);
 
 std::string HomeFolder()
 {
@@ -175,12 +195,68 @@ bool KeepAside(const std::string& path, const char* reason)
     return false;
 }
 
+// Whether name is one that Replace gives its temporary file: .registry.ini.XXXXXX.
+bool IsTemporaryName(std::string_view name)
+{
+    const std::string prefix = std::string(".") + kFileName + ".";
+    if (name.size() != prefix.size() + kTemporarySuffix || !name.starts_with(prefix))
+        return false;
+    for (const char character : name.substr(prefix.size())) {
+        const bool letterOrDigit = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z')
+            || (character >= '0' && character <= '9');
+        if (!letterOrDigit)
+            return false;
+    }
+    return true;
+}
+
+// Removes the temporary files of writes that were stopped inside a write, an hour ago or
+// more. Only regular files of the temporary files' names go; a link is never followed.
+void RemoveStrayTemporaryFiles(const std::string& folder)
+{
+    DIR* directory = opendir(folder.c_str());
+    if (directory == nullptr)
+        return;
+    const time_t strayBefore = std::time(nullptr) - kStrayAfterSeconds;
+    while (const dirent* entry = readdir(directory)) {
+        if (!IsTemporaryName(entry->d_name))
+            continue;
+        struct stat status { };
+        if (fstatat(dirfd(directory), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(status.st_mode)
+            && status.st_mtime <= strayBefore)
+            unlinkat(dirfd(directory), entry->d_name, 0);
+    }
+    closedir(directory);
+}
+
+// Opens the lock file, making the folder and the file when missing.
+int OpenLockFile(const std::string& folder, std::string_view name)
+{
+    if (!MakeFolders(folder))
+        return -1;
+    const std::string path = folder + "/" + std::string(name) + ".lock";
+    const int descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (descriptor < 0)
+        return -1;
+    struct stat status { };
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
 class PosixRegistryStore final : public RegistryStore {
 public:
     StoredText Load() override
     {
         StoredText stored;
         const std::string path = RegistryFilePath();
+        const std::string folder = RegistryFolder();
+        if (folder != m_tidiedFolder) {
+            RemoveStrayTemporaryFiles(folder);
+            m_tidiedFolder = folder;
+        }
         struct stat status { };
         if (lstat(path.c_str(), &status) != 0) {
             stored.state = errno == ENOENT ? StoredText::State::Missing : StoredText::State::Unreadable;
@@ -228,6 +304,41 @@ public:
         SyncFolder(folder);
         return true;
     }
+
+    LockResult Lock(std::string_view name, uint32_t waitMilliseconds) override
+    {
+        const int descriptor = OpenLockFile(RegistryFolder(), name);
+        if (descriptor < 0)
+            return LockResult::Failed;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+        while (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            const auto now = std::chrono::steady_clock::now();
+            if (error != EWOULDBLOCK || now >= deadline) {
+                close(descriptor);
+                return error == EWOULDBLOCK ? LockResult::TimedOut : LockResult::Failed;
+            }
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kLockRetry, deadline - now));
+        }
+        m_locks[std::string(name)] = descriptor;
+        return LockResult::Taken;
+    }
+
+    void Unlock(std::string_view name) override
+    {
+        auto held = m_locks.find(std::string(name));
+        if (held == m_locks.end())
+            return;
+        // Closing the only descriptor of the open file lets go of its lock.
+        close(held->second);
+        m_locks.erase(held);
+    }
+
+private:
+    std::string m_tidiedFolder; // the folder whose stray files are gone
+    std::map<std::string, int> m_locks; // descriptors of the lock files held
 };
 
 } // namespace

@@ -1,9 +1,11 @@
 // Where the registry's key-file text is kept: an interface with one implementation per
 // platform (a file in the data folder on Linux), so that the registry calls and the
-// key-file parser stay the same everywhere.
+// key-file parser stay the same everywhere. The store also holds the locks that the
+// processes sharing it take by name: the contract's named mutexes (named_mutex.cpp).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,15 @@ public:
     // nothing. False when the text could not be stored; what was stored is then still
     // there.
     virtual bool Replace(std::string_view text, bool keepOldAside) = 0;
+
+    // Takes the lock called name, shared by every process that uses this store (on Linux
+    // an flock on kolvane/NAME.lock beside the file; in the browser navigator.locks),
+    // waiting at most the time given while another process holds it. name is a valid
+    // mutex name (afx.h); the caller never takes a lock that it holds already.
+    enum class LockResult { Taken, TimedOut, Failed };
+    virtual LockResult Lock(std::string_view name, uint32_t waitMilliseconds) = 0;
+    // Lets go of a lock that Lock took.
+    virtual void Unlock(std::string_view name) = 0;
 };
 
 // The store of this platform, defined by its store source (posix_registry_store.cpp on

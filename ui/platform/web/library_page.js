@@ -1,5 +1,6 @@
 // The functions that the C++ half of the web backend calls (declared in page.h), each
-// handing on to the page's half in page.js; kolvane_wait_message sleeps through Asyncify.
+// handing on to the page's half in page.js; kolvane_wait_message and kolvane_storage_lock
+// sleep through Asyncify.
 mergeInto(LibraryManager.library, {
   kolvane_take_message: function (message) { return KolvanePage.take(message); },
   kolvane_message_text: function (buffer, count) { KolvanePage.messageText(buffer, count); },
@@ -66,4 +67,10 @@ mergeInto(LibraryManager.library, {
   kolvane_storage_replace: function (key, text, length, keepOldAside) {
     return KolvanePage.storageReplace(UTF8ToString(key), text, length, keepOldAside !== 0) ? 1 : 0;
   },
+  kolvane_storage_lock__deps: ["$Asyncify"],
+  kolvane_storage_lock: function (name, milliseconds) {
+    var lockName = UTF8ToString(name);
+    return Asyncify.handleSleep(function (wakeUp) { KolvanePage.storageLock(lockName, milliseconds >>> 0, wakeUp); });
+  },
+  kolvane_storage_unlock: function (name) { KolvanePage.storageUnlock(UTF8ToString(name)); },
 });

@@ -7,6 +7,10 @@
 // replace that cannot keep it aside stores nothing. Storage that the browser refuses
 // (turned off, private browsing, full) reads as unreadable and takes no write: the game
 // plays on without a record.
+//
+// The store's locks are navigator.locks of the page's origin, so that the page's tabs keep
+// each other out; a wait sleeps (Asyncify) and the messages that come meanwhile wait in the
+// page's queue.
 #include <string>
 
 #include "ui/platform/registry/registry_store.h"
@@ -54,6 +58,22 @@ public:
                    kStorageKey, text.data(), static_cast<int32_t>(text.size()), keepOldAside ? 1 : 0)
             != 0;
     }
+
+    LockResult Lock(std::string_view name, uint32_t waitMilliseconds) override
+    {
+        switch (
+            static_cast<web_backend::StorageLock>(kolvane_storage_lock(std::string(name).c_str(), waitMilliseconds))) {
+        case web_backend::StorageLock::Taken:
+            return LockResult::Taken;
+        case web_backend::StorageLock::TimedOut:
+            return LockResult::TimedOut;
+        case web_backend::StorageLock::Failed:
+        default:
+            return LockResult::Failed;
+        }
+    }
+
+    void Unlock(std::string_view name) override { kolvane_storage_unlock(std::string(name).c_str()); }
 };
 
 } // namespace

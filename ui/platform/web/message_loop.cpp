@@ -77,6 +77,11 @@ void WebToolkit::Dispatch(const PageMessage& message)
         }
         return;
     }
+    if (kind == PageMessageKind::StorageChanged) {
+        // The registry changed, but the page cannot say which key: no section.
+        portable::SendSettingChange(nullptr);
+        return;
+    }
     if (kind == PageMessageKind::Timer) {
         // The model drops a tick whose timer was killed after it was queued.
         portable::SendTimer(static_cast<uint64_t>(message.window), static_cast<uintptr_t>(message.first));

@@ -25,6 +25,7 @@ enum class PageMessageKind : int32_t {
     BoxAnswer = 11, // first: the message box's number, second: the button's answer
     Rescale = 12, // the device pixels per window pixel changed: every frame again
     Task = 13, // first: the number of a task whose time has come (web_backend::PostTask)
+    StorageChanged = 14, // another tab changed the registry's text
 };
 
 // A message as the page writes it: window is the serial of the window it is for (0 for
@@ -41,6 +42,9 @@ static_assert(offsetof(PageMessage, kind) == 8 && offsetof(PageMessage, textLeng
 
 // What the page found under a local-storage key.
 enum class StoredState : int32_t { Missing = 0, Read = 1, Unreadable = 2, TooLarge = 3 };
+
+// What became of a wait for one of the store's locks.
+enum class StorageLock : int32_t { Taken = 0, TimedOut = 1, Failed = 2 };
 
 // What a control of a dialog template becomes in the page.
 enum class PageControlKind : int32_t { DefaultPushButton = 0, Edit = 1, StaticText = 2 };
@@ -122,5 +126,10 @@ int32_t kolvane_storage_usable();
 // kept under a key of its own that says it could not be read. Answers 0 when nothing was
 // stored, and the old value is then still there.
 int32_t kolvane_storage_replace(const char* key, const char* text, int32_t length, int32_t keepOldAside);
+// The store's lock name (navigator.locks, shared by the page's tabs), waited for at most
+// milliseconds while the C++ stack sleeps (Asyncify); answers a StorageLock. Held until
+// kolvane_storage_unlock.
+int32_t kolvane_storage_lock(const char* name, uint32_t milliseconds);
+void kolvane_storage_unlock(const char* name);
 
 } // extern "C"

@@ -5,7 +5,7 @@
 //   windows.js   the windows, dialogs and message boxes, as HTML
 //   input.js     the mouse, the keys, timers, the hot key and the C++ half's tasks
 //   frames.js    the frames on the canvas, the page's scale, and text in the page's font
-//   storage.js   the registry's text in local storage
+//   storage.js   the registry's text in local storage, and the store's locks
 //   end.js       the end of the game, which takes everything away
 // Each part opens with what it uses of the others.
 var KolvanePage = (function () {
@@ -22,6 +22,7 @@ var KolvanePage = (function () {
   function start() {
     listen(window, "keydown", onKeyDown, true);
     listen(window, "resize", updateScale);
+    listen(window, "storage", onStorageChanged);
   }
 
   // What library_page.js hands the C++ half's calls on to.
@@ -35,6 +36,7 @@ var KolvanePage = (function () {
     openBox: openBox, addBoxButton: addBoxButton, showBox: showBox, closeBox: closeBox,
     measureText: measureText, textCoverage: textCoverage, pageEnded: pageEnded,
     storageLoad: storageLoad, storageTake: storageTake, storageUsable: storageUsable, storageReplace: storageReplace,
+    storageLock: storageLock, storageUnlock: storageUnlock,
   };
 })();
 

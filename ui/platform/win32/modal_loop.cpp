@@ -139,6 +139,9 @@ INT_PTR CALLBACK DialogProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
     case WM_TIMER:
         dialog->OnTimer(static_cast<uintptr_t>(wParam));
         return FALSE;
+    case WM_SETTINGCHANGE:
+        dialog->OnSettingChange(static_cast<win::UINT>(wParam), reinterpret_cast<const char16_t*>(lParam));
+        return FALSE;
     case WM_COMMAND:
         // Enter on the default button sends IDOK, Esc and the title bar's close button
         // (through WM_CLOSE in the dialog manager) send IDCANCEL.

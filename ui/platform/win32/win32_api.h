@@ -41,6 +41,7 @@
 #undef RegSetValueEx
 #undef DrawText
 #undef CreateDialog
+#undef CreateMutex
 
 namespace win32 {
 

@@ -236,6 +236,19 @@ void SendHotKey(const HotKeyState& key)
     Deliver(window, win::WM_HOTKEY, static_cast<win::WPARAM>(key.id), lParam, [] {});
 }
 
+void SendSettingChange(const char16_t* section)
+{
+    // By serial: a handler may open or close windows.
+    std::vector<uint64_t> serials;
+    for (const DialogWindow* window : OpenWindows())
+        serials.push_back(window->serial);
+    for (const uint64_t serial : serials) {
+        DialogWindow* window = FindWindow(serial);
+        if (window != nullptr && !window->ended)
+            window->dialog->OnSettingChange(0, section);
+    }
+}
+
 bool HandleFocusedKey(win::UINT modifiers, win::UINT virtualKey)
 {
     // A copy: the handler may register or drop keys.

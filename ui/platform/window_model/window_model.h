@@ -195,6 +195,9 @@ void SendButtonClick(DialogWindow& window, int controlId);
 void SendPaint(DialogWindow& window);
 void SendTimer(uint64_t windowSerial, uintptr_t id);
 void SendHotKey(const HotKeyState& key);
+// WM_SETTINGCHANGE, as Windows sends it: straight to every open window, enabled or not,
+// past PreTranslateMessage. section as OnSettingChange takes it.
+void SendSettingChange(const char16_t* section);
 // A key pressed in one of the game's windows: answers whether it was a hot key that has no
 // system-wide grab, which is then sent.
 bool HandleFocusedKey(win::UINT modifiers, win::UINT virtualKey);

@@ -1,8 +1,9 @@
 // A registry store in memory, for tests and fuzzers: what it holds, what it has kept
-// aside, and writes that can be made to fail.
+// aside, writes that can be made to fail, and locks that another process holds.
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,23 @@ public:
         return true;
     }
 
+    LockResult Lock(std::string_view name, uint32_t) override
+    {
+        if (heldElsewhere.contains(std::string(name)))
+            return LockResult::TimedOut;
+        held.insert(std::string(name));
+        return LockResult::Taken;
+    }
+
+    void Unlock(std::string_view name) override { held.erase(std::string(name)); }
+
     std::optional<std::string> text; // nothing: no text stored yet
     bool unreadable = false;
     bool writable = true;
     bool failReplaces = false;
     std::vector<std::string> keptAside;
+    std::set<std::string> held; // locks taken through this store
+    std::set<std::string> heldElsewhere; // locks that a wait never gets
     int loads = 0;
     int replaces = 0;
 };

@@ -1,6 +1,8 @@
 // The registry file on Linux in odd places: links, folders, pipes and sockets where the
 // file should be, a huge file, a read-only folder and a full disk. Each starts without a
 // record or with the one it holds, loses nothing and writes nothing outside the folder.
+// Also what lies beside the file: the temporary files that killed writers leave, and the
+// lock files of the named mutexes, held against other processes.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -24,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/mutex_holder.h"
 #include "tests/ui/platform/registry/data_folder_test.h"
 #include "ui/platform/afx.h"
 
@@ -342,6 +346,106 @@ TEST_F(RegistryStoreTest, AReadOnlyFolderDeniesTheWriteAndKeepsTheRecord)
         GTEST_SKIP() << "no mount namespace for a read-only folder here";
     EXPECT_EQ(*report, "result=5 score=500");
     EXPECT_EQ(StoredScore(), 500);
+}
+
+// A writer killed inside a write leaves its temporary file. The first read of the folder,
+// at start-up, removes one that is an hour old, and keeps a younger one (a write may be
+// going on now) and everything else, a link of a temporary file's name included.
+TEST_F(RegistryStoreTest, StrayTemporaryFilesGoAtStartOnceAnHourOld)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int ageMinutes;
+        bool removed;
+    };
+    const Case cases[] = {
+        { "an old temporary file", ".registry.ini.a1B2c3", 61, true },
+        { "a very old temporary file", ".registry.ini.ZZZ999", 60 * 24 * 400, true },
+        { "a fresh temporary file", ".registry.ini.d4E5f6", 1, false },
+        { "one just under the hour", ".registry.ini.g7H8i9", 58, false },
+        { "an old file of another name", ".registry.ini.notes", 120, false },
+        { "an old file kept aside", "registry.ini.unreadable-20240101-000000", 120, false },
+        { "an old lock file", "Ulvetta.Kolvane.TopUser.lock", 120, false },
+    };
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (const Case& c : cases) {
+        std::ofstream(Folder() / c.file) << "x";
+        std::filesystem::last_write_time(Folder() / c.file, now - std::chrono::minutes(c.ageMinutes));
+    }
+    // An old link of a temporary file's name, to a file outside the folder.
+    const std::filesystem::path outside = m_dataHome / "outside";
+    std::ofstream(outside) << "kept";
+    std::filesystem::create_symlink(outside, Folder() / ".registry.ini.L1nk00");
+    const timespec old[2] = { { std::time(nullptr) - 7200, 0 }, { std::time(nullptr) - 7200, 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, (Folder() / ".registry.ini.L1nk00").c_str(), old, AT_SYMLINK_NOFOLLOW), 0);
+
+    EXPECT_EQ(StoredScore(), -1) << "the start-up read";
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(Folder() / c.file), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(Folder() / ".registry.ini.L1nk00")) << "the link";
+    EXPECT_EQ(ReadWhole(outside), "kept");
+}
+
+// A named mutex is the flock of a file beside the record: another process that holds it
+// keeps a wait out until the time is up, and lets go of it when it ends, killed or not.
+TEST_F(RegistryStoreTest, ANamedMutexKeepsOtherProcessesOut)
+{
+    kolvane_test::MutexHolder holder(u"Kolvane.Test", 1000);
+    ASSERT_TRUE(holder.Holds());
+    HANDLE mutex = CreateMutex(nullptr, FALSE, u"Kolvane.Test");
+    ASSERT_NE(mutex, nullptr);
+    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(mutex, 100), WAIT_TIMEOUT);
+    EXPECT_EQ(ReleaseMutex(mutex), FALSE) << "a wait that timed out owns nothing";
+    // The holder is killed in the middle, and a wait already under way gets the mutex.
+    EXPECT_EQ(WaitForSingleObject(mutex, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(ReleaseMutex(mutex), TRUE);
+    EXPECT_EQ(CloseHandle(mutex), TRUE);
+    EXPECT_TRUE(std::filesystem::is_regular_file(Folder() / "Kolvane.Test.lock"));
+    EXPECT_EQ(std::filesystem::file_size(Folder() / "Kolvane.Test.lock"), 0U);
+}
+
+// Names that would not make a plain file name beside the record are refused; a lock file
+// that is not a plain file (a link, a folder) or a folder that cannot be made fails the
+// wait, and nothing outside the folder is touched.
+TEST_F(RegistryStoreTest, MutexesThatCannotBeFilesBesideTheRecordFail)
+{
+    for (const char16_t* name : { u"", u".hidden", u"a/b", u"..", u"a b", u"名字", u"-x" }) {
+        std::u16string shown(name);
+        SCOPED_TRACE(std::string(shown.begin(), shown.end()));
+        EXPECT_EQ(CreateMutex(nullptr, FALSE, name), nullptr);
+    }
+    EXPECT_EQ(CreateMutex(nullptr, FALSE, nullptr), nullptr);
+    EXPECT_EQ(CreateMutex(nullptr, TRUE, u"Kolvane.Test"), nullptr);
+    EXPECT_EQ(CreateMutex(nullptr, FALSE, (std::u16string(65, u'x')).c_str()), nullptr);
+    EXPECT_EQ(WaitForSingleObject(nullptr, 0), WAIT_FAILED);
+
+    const std::filesystem::path outside = m_dataHome / "elsewhere";
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        { "a link", [&] { std::filesystem::create_symlink(outside, Folder() / "Kolvane.Test.lock"); } },
+        { "a folder", [&] { std::filesystem::create_directory(Folder() / "Kolvane.Test.lock"); } },
+        { "a file for the folder",
+            [&] {
+                std::filesystem::remove_all(Folder());
+                std::ofstream(Folder()) << "not a folder";
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(Folder());
+        std::filesystem::create_directories(Folder());
+        c.arrange();
+        HANDLE mutex = CreateMutex(nullptr, FALSE, u"Kolvane.Test");
+        ASSERT_NE(mutex, nullptr);
+        EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_FAILED);
+        EXPECT_EQ(CloseHandle(mutex), TRUE);
+        EXPECT_FALSE(std::filesystem::exists(outside));
+    }
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The registry's text in the page's local storage: loaded with a bound and handed to the
 // C++ half as UTF-8, and replaced whole, what could not be read kept aside first. Storage
-// that the browser refuses reads as unreadable and takes no write.
-// Uses: nothing of the other parts.
+// that the browser refuses reads as unreadable and takes no write. The store's locks are
+// navigator.locks, shared by the page's tabs; a change that another tab makes to the text
+// is a message to the C++ half.
+// Uses: post and MESSAGE (messages.js).
 
 var STORED = { Missing: 0, Read: 1, Unreadable: 2, TooLarge: 3 };
 var loadedText = null;
@@ -97,4 +99,48 @@ function storageReplace(key, text, length, keepOldAside) {
     }
     return false;
   }
+}
+
+// Another tab (or window) of the page changed the registry's text, or cleared the storage.
+function onStorageChanged(event) {
+  if (event.key === null || event.key === "kolvane/registry.ini") post({ kind: MESSAGE.StorageChanged });
+}
+
+var LOCK = { Taken: 0, TimedOut: 1, Failed: 2 };
+var heldLocks = new Map(); // name → the function that lets go of it
+
+// Takes the lock name for the C++ half, which sleeps meanwhile; wakeUp gets a LOCK value. The
+// lock is held until storageUnlock. A wait of no time takes the lock only if it is free; a
+// longer one gives up when its time is up. Without navigator.locks (a page served without
+// TLS, or an old browser), tabs cannot keep each other out: the lock is this tab's alone.
+function storageLock(name, milliseconds, wakeUp) {
+  var locks = navigator.locks;
+  if (!locks) {
+    heldLocks.set(name, function () {});
+    wakeUp(LOCK.Taken);
+    return;
+  }
+  var controller = milliseconds > 0 ? new AbortController() : null;
+  var timer = controller ? setTimeout(function () { controller.abort(); }, milliseconds) : null;
+  var options = controller ? { signal: controller.signal } : { ifAvailable: true };
+  locks.request("kolvane/" + name, options, function (lock) {
+    clearTimeout(timer);
+    if (!lock) {
+      wakeUp(LOCK.TimedOut);
+      return null;
+    }
+    return new Promise(function (release) {
+      heldLocks.set(name, release);
+      wakeUp(LOCK.Taken);
+    });
+  }).catch(function (error) {
+    clearTimeout(timer);
+    wakeUp(error && error.name === "AbortError" ? LOCK.TimedOut : LOCK.Failed);
+  });
+}
+
+function storageUnlock(name) {
+  var release = heldLocks.get(name);
+  heldLocks.delete(name);
+  if (release) release();
 }
