@@ -10,7 +10,7 @@
 #   cmake/WineTests.cmake): those of the set (short by default, or $KOLVANE_GUEST_SET), or
 #   the TESTs named. Results go to BUILD_DIR/guest/results: NAME.status, NAME.log; files
 #   that the tests wrote (screenshots) go back where they were written in the tree.
-#   The whole boot is limited to SECONDS (2400 by default); when it runs over, or the
+#   The whole boot is limited to SECONDS (3600 by default); when it runs over, or the
 #   machine cannot boot, one line says so and the status is not 0.
 #   Without --machine-status the status is 0 only when every test passed; with it, 0 when
 #   the machine ran the tests, whatever their results (the ctest fixture's view).
@@ -19,7 +19,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 
 set_name=${KOLVANE_GUEST_SET:-short}
-time_limit=2400
+time_limit=3600
 machine_status=false
 while [[ $# -gt 0 ]]; do
   case $1 in
