@@ -38,14 +38,26 @@ var KolvanePage = (function () {
   };
 })();
 
+// The program's WebAssembly was handed to the browser by the page's boot script (boot.js),
+// which compiles it while the page is parsed; here it only becomes an instance.
+Module["instantiateWasm"] = function (imports, receiveInstance) {
+  KolvaneBoot.program.then(function (module) {
+    return WebAssembly.instantiate(module, imports);
+  }).then(function (instance) {
+    receiveInstance(instance);
+  }, function (reason) {
+    abort("the program could not start: " + reason);
+  });
+  return {};
+};
+
 // The program starts once the page's font is ready, so that the first frame shows its texts
-// in it; a page that cannot run it says so.
+// in it; the boot script asked for the font when the page began.
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   addRunDependency("kolvane-font");
   KolvanePage.start();
-  var ready = document.fonts && document.fonts.load ? document.fonts.load('14px "KolvaneText"', "分") : Promise.resolve();
-  ready.catch(function () {}).then(function () { removeRunDependency("kolvane-font"); });
+  KolvaneBoot.font.then(function () { removeRunDependency("kolvane-font"); });
 });
 Module["onAbort"] = function () {
   var notice = document.getElementById("kolvane-failed");

@@ -23,8 +23,12 @@ void SetOuterSize(DialogWindow& window, int32_t outerWidth, int32_t outerHeight)
     window.outerHeight = std::max(0, outerHeight);
     int32_t clientWidth = std::max(0, outerWidth - 2 * portable::kFrameBorder);
     int32_t clientHeight = std::max(0, outerHeight - 2 * portable::kFrameBorder - portable::kFrameCaption);
-    if (clientWidth != window.client.width || clientHeight != window.client.height)
+    if (clientWidth != window.client.width || clientHeight != window.client.height) {
+        // The old pixels go before the new ones come, so that these can take their memory:
+        // memory that a program touches for the first time is slow to come by.
+        window.client = portable::Surface();
         window.client = portable::Surface(clientWidth, clientHeight, portable::kDialogFace);
+    }
 }
 
 std::unique_ptr<DialogWindow> MakeWindow(CDialog& dialog, const portable::DialogTemplate& description)

@@ -17,16 +17,20 @@ function fontAt(deviceScale) {
 // How the windows are shown: shrunk to fit the screen, and the device pixels per window pixel.
 var scale = { fit: 1, device: 1 };
 
+// A window's frame around its client area, as the page's style draws it: a 3-pixel border on
+// each side and a 23-pixel caption; and the room the desktop keeps around the game window.
+var FRAME_WIDTH = 6, FRAME_HEIGHT = 29, DESKTOP_MARGIN = 16;
+
 // The page shows its windows whole: on a screen too small for them they shrink together,
-// never reflow. The canvas gets a whole number of device pixels per window pixel.
+// never reflow. The canvas gets a whole number of device pixels per window pixel. The sizes
+// are the model's and the viewport's, so that nothing here waits for the page's layout.
 function updateScale() {
-  var main = document.querySelector(".kolvane-main");
   var fit = 1;
-  if (main) {
-    var width = main.offsetWidth, height = main.offsetHeight;
-    var room = document.documentElement;
-    if (width > 0 && height > 0) fit = Math.min(1, room.clientWidth / (width + 16), room.clientHeight / (height + 16));
-  }
+  windows.forEach(function (record) {
+    if (record.dialog || !record.open || record.clientWidth <= 0 || record.clientHeight <= 0) return;
+    fit = Math.min(1, window.innerWidth / (record.clientWidth + FRAME_WIDTH + DESKTOP_MARGIN),
+                   window.innerHeight / (record.clientHeight + FRAME_HEIGHT + DESKTOP_MARGIN));
+  });
   document.documentElement.style.setProperty("--kolvane-fit", String(fit));
   var device = Math.max(1, Math.floor((window.devicePixelRatio || 1) * fit + 0.01));
   var changed = device !== scale.device;
