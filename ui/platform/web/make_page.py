@@ -5,19 +5,17 @@ Usage: make_page.py --shell shell.html --boot boot.js --script NAME.js --program
                     --output NAME.html
 
 The shell (written by make_shell.py) has three places: {{{ PROGRAM }}} takes the program's
-WebAssembly, gzip-compressed and in base64, as the text of a script element that does not
-run; {{{ BOOT }}} the boot script, which hands that text to the browser to decode, inflate
-and compile on its own threads while the page is still being parsed; {{{ SCRIPT }}}
-emscripten's script of the program (its runtime, the page's script and the libraries).
-Compressed, the WebAssembly is about a third of its size, so that the page is smaller and
-quicker to read. The compression has no time stamp, so a build makes the same bytes every
-time. The page must be ASCII: a browser keeps an ASCII document in half the memory and reads
-it faster, so a character beyond ASCII in the shell or a script stops the build.
+WebAssembly in base64, as the text of a script element that does not run; {{{ BOOT }}} the
+boot script, which hands that text to the browser to decode and compile on its own threads
+while the page is still being parsed; {{{ SCRIPT }}} emscripten's script of the program
+(its runtime, the page's script and the libraries). The WebAssembly is not compressed:
+inflating it would cost the page's own thread more than reading the larger text does.
+The page must be ASCII: a browser keeps an ASCII document in half the memory and reads it
+faster, so a character beyond ASCII in the shell or a script stops the build.
 """
 
 import argparse
 import base64
-import gzip
 import re
 import sys
 from pathlib import Path
@@ -52,7 +50,7 @@ def main():
     program = args.program.read_bytes()
     if program[:4] != b"\0asm":
         fail(f"{args.program} is not WebAssembly")
-    packed = base64.b64encode(gzip.compress(program, compresslevel=9, mtime=0)).decode("ascii")
+    packed = base64.b64encode(program).decode("ascii")
 
     # One pass, so that no text put in is searched for another place.
     filling = {PLACES[0]: packed, PLACES[1]: f"<script>\n{scripts[args.boot]}</script>",

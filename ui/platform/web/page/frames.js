@@ -2,7 +2,7 @@
 // screen of more of them, its text runs drawn again at the screen's resolution; the scale
 // at which the page shows its windows; and text in the page's font, measured and drawn as
 // coverage for the C++ half to blend.
-// Uses: windows (windows.js), post and MESSAGE (messages.js).
+// Uses: windows and openOrder (windows.js), post and MESSAGE (messages.js).
 // Used by: windows.js (the scale, when a window shows or changes size), end.js, and the
 // resize listener of page.js.
 
@@ -54,15 +54,19 @@ function showFrame(serial, rgba, width, height, deviceScale) {
   var context = canvas.getContext("2d", { alpha: false });
   if (deviceScale === 1) {
     context.putImageData(image, 0, 0);
-    return;
+  } else {
+    // Each pixel becomes a square of whole device pixels: sharp edges, no blur.
+    if (!frameCanvas) frameCanvas = document.createElement("canvas");
+    frameCanvas.width = width;
+    frameCanvas.height = height;
+    frameCanvas.getContext("2d").putImageData(image, 0, 0);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frameCanvas, 0, 0, width * deviceScale, height * deviceScale);
   }
-  // Each pixel becomes a square of whole device pixels: sharp edges, no blur.
-  if (!frameCanvas) frameCanvas = document.createElement("canvas");
-  frameCanvas.width = width;
-  frameCanvas.height = height;
-  frameCanvas.getContext("2d").putImageData(image, 0, 0);
-  context.imageSmoothingEnabled = false;
-  context.drawImage(frameCanvas, 0, 0, width * deviceScale, height * deviceScale);
+  if (record.focusOnFrame) {
+    record.focusOnFrame = false;
+    if (record.open && openOrder[openOrder.length - 1] === record) canvas.focus({ preventScroll: true });
+  }
 }
 
 function showTextRun(serial, x, y, text, bandColour, textColour, left, top, right, bottom, deviceScale) {

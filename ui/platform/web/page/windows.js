@@ -51,7 +51,8 @@ function createWindow(serial, templateId, caption, clientWidth, clientHeight, ow
   frame.dataset.template = String(templateId);
   if (dialog) frame.dataset.owner = String(ownerSerial);
   var record = { serial: serial, templateId: templateId, frame: frame, dialog: dialog, controls: new Map(),
-                 focus: 0, canvas: null, client: null, clientWidth: 0, clientHeight: 0, open: false };
+                 focus: 0, canvas: null, client: null, clientWidth: 0, clientHeight: 0, open: false,
+                 focusOnFrame: false };
   makeCaption(frame, frame.id, caption, function () { post({ kind: MESSAGE.Close, window: serial }); });
   if (hasControls) {
     record.client = element("div", "kolvane-client", frame);
@@ -128,7 +129,9 @@ function showWindow(serial) {
   } else {
     record.frame.hidden = false;
     updateScale();
-    record.canvas.focus({ preventScroll: true });
+    // The canvas takes the keyboard once its first frame is on it (showFrame): focusing lays
+    // the page out, which would otherwise hold up the drawing of that frame.
+    record.focusOnFrame = true;
     // Shown for the first time, the window paints itself.
     post({ kind: MESSAGE.Paint, window: serial });
   }
