@@ -6,6 +6,7 @@
 //   input.js     the mouse, the keys, timers, the hot key and the C++ half's tasks
 //   frames.js    the frames on the canvas, the page's scale, and text in the page's font
 //   storage.js   the registry's text in local storage
+//   site.js      the service worker of the installable site, where the page is the site's
 //   end.js       the end of the game, which takes everything away
 // Each part opens with what it uses of the others.
 var KolvanePage = (function () {
@@ -16,12 +17,17 @@ var KolvanePage = (function () {
   // @part windows.js
   // @part input.js
   // @part storage.js
+  // @part site.js
   // @part end.js
 
   // The keys and the window's size count from the program's start.
   function start() {
+    measureRoom();
     listen(window, "keydown", onKeyDown, true);
-    listen(window, "resize", updateScale);
+    listen(window, "resize", function () {
+      measureRoom();
+      updateScale();
+    });
   }
 
   // What library_page.js hands the C++ half's calls on to.

@@ -2,9 +2,10 @@
 // screen of more of them, its text runs drawn again at the screen's resolution; the scale
 // at which the page shows its windows; and text in the page's font, measured and drawn as
 // coverage for the C++ half to blend.
-// Uses: windows and openOrder (windows.js), post and MESSAGE (messages.js).
+// Uses: windows and openOrder (windows.js), post and MESSAGE (messages.js), offerOffline
+// (site.js).
 // Used by: windows.js (the scale, when a window shows or changes size), end.js, and the
-// resize listener of page.js.
+// start and the resize listener of page.js.
 
 // The text of the game window: 14 pixels to the em, the baseline 13 pixels below the top
 // of its 16-pixel line (text.cpp).
@@ -21,15 +22,25 @@ var scale = { fit: 1, device: 1 };
 // each side and a 23-pixel caption; and the room the desktop keeps around the game window.
 var FRAME_WIDTH = 6, FRAME_HEIGHT = 29, DESKTOP_MARGIN = 16;
 
+// The page's room for its windows, the viewport's size in CSS pixels (the root's client
+// size: on a phone, innerWidth follows the zoom). Reading it lays the page out, so it is
+// read when the page starts, before any window is on it, and when the viewport changes.
+var room = { width: 0, height: 0 };
+
+function measureRoom() {
+  room.width = document.documentElement.clientWidth;
+  room.height = document.documentElement.clientHeight;
+}
+
 // The page shows its windows whole: on a screen too small for them they shrink together,
 // never reflow. The canvas gets a whole number of device pixels per window pixel. The sizes
-// are the model's and the viewport's, so that nothing here waits for the page's layout.
+// are the model's and the room's, so that nothing here waits for the page's layout.
 function updateScale() {
   var fit = 1;
   windows.forEach(function (record) {
     if (record.dialog || !record.open || record.clientWidth <= 0 || record.clientHeight <= 0) return;
-    fit = Math.min(1, window.innerWidth / (record.clientWidth + FRAME_WIDTH + DESKTOP_MARGIN),
-                   window.innerHeight / (record.clientHeight + FRAME_HEIGHT + DESKTOP_MARGIN));
+    fit = Math.min(1, room.width / (record.clientWidth + FRAME_WIDTH + DESKTOP_MARGIN),
+                   room.height / (record.clientHeight + FRAME_HEIGHT + DESKTOP_MARGIN));
   });
   document.documentElement.style.setProperty("--kolvane-fit", String(fit));
   var device = Math.max(1, Math.floor((window.devicePixelRatio || 1) * fit + 0.01));
@@ -63,9 +74,12 @@ function showFrame(serial, rgba, width, height, deviceScale) {
     context.imageSmoothingEnabled = false;
     context.drawImage(frameCanvas, 0, 0, width * deviceScale, height * deviceScale);
   }
-  if (record.focusOnFrame) {
-    record.focusOnFrame = false;
+  // Taking the keyboard lays the page out, and the site's worker asks the browser for work:
+  // both wait until the window's first frame is on its canvas, so as not to hold it up.
+  if (record.firstFrame) {
+    record.firstFrame = false;
     if (record.open && openOrder[openOrder.length - 1] === record) canvas.focus({ preventScroll: true });
+    offerOffline();
   }
 }
 

@@ -52,7 +52,7 @@ function createWindow(serial, templateId, caption, clientWidth, clientHeight, ow
   if (dialog) frame.dataset.owner = String(ownerSerial);
   var record = { serial: serial, templateId: templateId, frame: frame, dialog: dialog, controls: new Map(),
                  focus: 0, canvas: null, client: null, clientWidth: 0, clientHeight: 0, open: false,
-                 focusOnFrame: false };
+                 firstFrame: false };
   makeCaption(frame, frame.id, caption, function () { post({ kind: MESSAGE.Close, window: serial }); });
   if (hasControls) {
     record.client = element("div", "kolvane-client", frame);
@@ -129,9 +129,8 @@ function showWindow(serial) {
   } else {
     record.frame.hidden = false;
     updateScale();
-    // The canvas takes the keyboard once its first frame is on it (showFrame): focusing lays
-    // the page out, which would otherwise hold up the drawing of that frame.
-    record.focusOnFrame = true;
+    // The canvas takes the keyboard once its first frame is on it (showFrame).
+    record.firstFrame = true;
     // Shown for the first time, the window paints itself.
     post({ kind: MESSAGE.Paint, window: serial });
   }
