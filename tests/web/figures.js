@@ -116,15 +116,20 @@ function startProbe() {
   };
 }
 
-// The moments of one start of a page in a new tab, with those of the navigation timing.
+// The moments of one start of a page in a new tab, with those of the navigation timing and
+// the browser's first contentful paint: the first frame is on the canvas when it is drawn,
+// and on the screen at the paint that follows, once the page is laid out.
 async function startMoments(browser, url) {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(startProbe);
   await page.goto(url);
-  await page.waitForFunction(() => window.__startMoments.firstFrame !== null, { timeout: 20000 });
+  await page.waitForFunction(() => window.__startMoments.firstFrame !== null &&
+                             performance.getEntriesByName("first-contentful-paint").length > 0, { timeout: 20000 });
   const moments = await page.evaluate(() => {
     const navigation = performance.getEntriesByType("navigation")[0];
-    return Object.assign({ fileRead: navigation.responseEnd, parsed: navigation.domInteractive }, window.__startMoments);
+    return Object.assign({ fileRead: navigation.responseEnd, parsed: navigation.domInteractive,
+                           firstPaint: performance.getEntriesByName("first-contentful-paint")[0].startTime },
+                         window.__startMoments);
   });
   await page.close();
   return moments;
@@ -138,6 +143,7 @@ const MOMENTS = [
   ["fontsLoaded", "the font loaded"],
   ["instantiated", "instantiated"],
   ["firstFrame", "the first frame on the canvas"],
+  ["firstPaint", "the first paint that shows it (first contentful paint)"],
 ];
 
 function describeStarts(name, starts) {
@@ -248,14 +254,16 @@ async function main() {
       }
     }
     for (const [name] of pages) describeStarts(name, starts.get(name));
-    const firstFrames = (name) => starts.get(name).map((start) => start.firstFrame);
-    const empty = median(firstFrames("an empty page with one canvas"));
-    for (const [name] of pages.slice(0, -1)) {
-      const frames = firstFrames(name);
-      console.log(`navigation to the first frame: ${name} ${median(frames).toFixed(0)} ms ` +
-                  `(min ${Math.min(...frames).toFixed(0)}, max ${Math.max(...frames).toFixed(0)}), the empty page ` +
-                  `${empty.toFixed(0)} ms: ${(median(frames) / empty).toFixed(2)} times (medians of ${args.runs} runs ` +
-                  "in turns)");
+    for (const [moment, what] of [["firstFrame", "the first frame"], ["firstPaint", "the first contentful paint"]]) {
+      const times = (name) => starts.get(name).map((start) => start[moment]);
+      const empty = median(times("an empty page with one canvas"));
+      for (const [name] of pages.slice(0, -1)) {
+        const values = times(name);
+        console.log(`navigation to ${what}: ${name} ${median(values).toFixed(0)} ms ` +
+                    `(min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}), the empty page ` +
+                    `${empty.toFixed(0)} ms: ${(median(values) / empty).toFixed(2)} times (medians of ${args.runs} ` +
+                    "runs in turns)");
+      }
     }
 
     for (const [what, url] of [["the game", pathToFileURL(args.page).href],

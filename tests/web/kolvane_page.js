@@ -627,6 +627,22 @@ class Game {
   }
 }
 
+// The options of a scenario program ("--name value") and its scenario, the one bare word;
+// fails when one of needed is missing or the scenario is not one of scenarios.
+function parseScenarioArguments(program, argv, needed, scenarios) {
+  const args = {};
+  for (let index = 0; index < argv.length; ++index) {
+    const option = argv[index];
+    if (option.startsWith("--")) args[option.slice(2)] = argv[++index];
+    else args.scenario = option;
+  }
+  for (const name of needed.concat(["scenario"])) {
+    if (!args[name]) throw new Error(`${program} needs --${name} (scenarios: ${Object.keys(scenarios).join(", ")})`);
+  }
+  if (!scenarios[args.scenario]) throw new Error(`unknown scenario ${args.scenario}`);
+  return args;
+}
+
 // The page reported no error.
 async function requireCleanLog(game) {
   const problems = game.problems();
@@ -636,6 +652,6 @@ async function requireCleanLog(game) {
 module.exports = {
   ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
   GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check,
-  countBalls, distancesFrom, farMove, hasMarks, neighbours, poll, recordLineMatches, recordLineText,
-  requireCleanLog, runThrough, sameColour, sleep,
+  countBalls, distancesFrom, farMove, hasMarks, neighbours, parseScenarioArguments, poll, recordLineMatches,
+  recordLineText, requireCleanLog, runThrough, sameColour, sleep,
 };

@@ -12,7 +12,7 @@ const { pathToFileURL } = require("url");
 const {
   ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY,
   Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks, neighbours,
-  poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
+  parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
 } = require("./kolvane_page");
 
 const TEXTS = {
@@ -722,16 +722,7 @@ const SCENARIOS = {
 };
 
 function parseArguments(argv) {
-  const args = {};
-  for (let index = 0; index < argv.length; ++index) {
-    const option = argv[index];
-    if (option.startsWith("--")) args[option.slice(2)] = argv[++index];
-    else args.scenario = option;
-  }
-  for (const needed of ["page", "resources", "artifacts", "scenario"]) {
-    if (!args[needed]) throw new Error(`test_kolvane.js needs --${needed} (scenarios: ${Object.keys(SCENARIOS).join(", ")})`);
-  }
-  if (!SCENARIOS[args.scenario]) throw new Error(`unknown scenario ${args.scenario}`);
+  const args = parseScenarioArguments("test_kolvane.js", argv, ["page", "resources", "artifacts"], SCENARIOS);
   args.page = path.resolve(args.page);
   args.url = pathToFileURL(args.page).href;
   return args;

@@ -17,8 +17,8 @@ const os = require("os");
 const path = require("path");
 const readline = require("readline");
 const {
-  Art, OFF_BOARD, RECORD_GROUP, STORAGE_KEY, Session, TestFailure, check, countBalls, farMove, hasMarks, poll,
-  recordLineMatches, recordLineText, requireCleanLog,
+  Art, OFF_BOARD, RECORD_GROUP, STORAGE_KEY, Session, TestFailure, check, countBalls, farMove, hasMarks,
+  parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog,
 } = require("./kolvane_page");
 
 const WORKER = "service-worker.js";
@@ -253,18 +253,8 @@ const SCENARIOS = {
 };
 
 function parseArguments(argv) {
-  const args = {};
-  for (let index = 0; index < argv.length; ++index) {
-    const option = argv[index];
-    if (option.startsWith("--")) args[option.slice(2)] = argv[++index];
-    else args.scenario = option;
-  }
-  for (const needed of ["site", "server", "python", "page", "make-site", "icons", "texts", "worker", "resources",
-                        "artifacts", "scenario"]) {
-    if (!args[needed]) throw new Error(`test_site.js needs --${needed} (scenarios: ${Object.keys(SCENARIOS).join(", ")})`);
-  }
-  if (!SCENARIOS[args.scenario]) throw new Error(`unknown scenario ${args.scenario}`);
-  return args;
+  return parseScenarioArguments("test_site.js", argv, ["site", "server", "python", "page", "make-site", "icons",
+                                                       "texts", "worker", "resources", "artifacts"], SCENARIOS);
 }
 
 async function main() {

@@ -24,22 +24,28 @@ PLACES = ("{{{ PROGRAM }}}", "{{{ BOOT }}}", "{{{ SCRIPT }}}")
 
 
 def fail(message):
-    sys.exit(f"make_page.py: {message}")
+    sys.exit(f"{Path(sys.argv[0]).name}: {message}")
+
+
+def path_arguments(description, names):
+    """The command line of a build script of the page: --NAME PATH for each of names, all required."""
+    parser = argparse.ArgumentParser(description=description, formatter_class=argparse.RawDescriptionHelpFormatter)
+    for name in names:
+        parser.add_argument(f"--{name}", type=Path, required=True)
+    return parser.parse_args()
+
+
+def require_once(text, places, where):
+    """Stops the build unless each of places stands in text exactly once."""
+    for place in places:
+        if text.count(place) != 1:
+            fail(f"{where} must have {place} once")
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--shell", type=Path, required=True)
-    parser.add_argument("--boot", type=Path, required=True)
-    parser.add_argument("--script", type=Path, required=True)
-    parser.add_argument("--program", type=Path, required=True)
-    parser.add_argument("--output", type=Path, required=True)
-    args = parser.parse_args()
-
+    args = path_arguments(__doc__, ("shell", "boot", "script", "program", "output"))
     shell = args.shell.read_text(encoding="utf-8")
-    for place in PLACES:
-        if shell.count(place) != 1:
-            fail(f"{args.shell} must have the place {place} once")
+    require_once(shell, PLACES, args.shell)
     scripts = {}
     for name in (args.boot, args.script):
         scripts[name] = name.read_text(encoding="utf-8")

@@ -22,7 +22,6 @@ its worker at the next visit; that worker caches the new files under the new dig
 drops the older copy (service_worker.js says how). The same inputs make the same bytes.
 """
 
-import argparse
 import hashlib
 import json
 import shutil
@@ -30,6 +29,7 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+from make_page import fail, path_arguments, require_once  # noqa: E402
 from make_shell import read_texts  # noqa: E402
 
 THEME_COLOUR = "#3a6ea5"  # the page's desktop, behind the game window
@@ -37,10 +37,6 @@ ICON_SIZES = (192, 512)
 MANIFEST = "manifest.webmanifest"
 WORKER = "service-worker.js"
 HEAD_END = "</head>"
-
-
-def fail(message):
-    sys.exit(f"make_site.py: {message}")
 
 
 def site_head():
@@ -69,17 +65,9 @@ def manifest(texts):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--page", type=Path, required=True)
-    parser.add_argument("--icons", type=Path, required=True)
-    parser.add_argument("--texts", type=Path, required=True)
-    parser.add_argument("--worker", type=Path, required=True)
-    parser.add_argument("--output", type=Path, required=True)
-    args = parser.parse_args()
-
+    args = path_arguments(__doc__, ("page", "icons", "texts", "worker", "output"))
     page = args.page.read_text(encoding="ascii")
-    if page.count(HEAD_END) != 1:
-        fail(f"{args.page} must have one {HEAD_END}")
+    require_once(page, [HEAD_END], args.page)
     files = {
         "index.html": page.replace(HEAD_END, site_head() + HEAD_END).encode("ascii"),
         MANIFEST: (json.dumps(manifest(read_texts(args.texts)), ensure_ascii=False, indent=2) + "\n").encode("utf-8"),
@@ -94,9 +82,7 @@ def main():
     for name in sorted(files):
         digest.update(name.encode("ascii") + b"\0" + files[name] + b"\0")
     worker = args.worker.read_text(encoding="utf-8")
-    for place in ("@BUILD@", "@FILES@"):
-        if worker.count(place) != 1:
-            fail(f"{args.worker} must have the place {place} once")
+    require_once(worker, ("@BUILD@", "@FILES@"), args.worker)
     # The site's address itself ("./") is the page too: a browser asks for it first.
     cached = ["./"] + sorted(files)
     files[WORKER] = (worker.replace("@BUILD@", digest.hexdigest()[:16])
