@@ -7,7 +7,8 @@ Usage: make_site.py --page kolvane.html --icons ICONS --texts res/texts.h
 The folder holds:
   index.html            the page, with the site's links in its head: the web app manifest
                         (whose link also names the service worker, which the page registers
-                        when it finds it), the theme colour and the icon of a home screen;
+                        when it finds it), the theme colour, the tab's icon until the program
+                        sets its own, and the icon of a home screen;
   manifest.webmanifest  the game's name (the main window's caption), its icons, theme colour
                         and display: standalone, so that a browser can install it as an app;
   icon-192.png, icon-512.png  the icon at those sizes, drawn by the art program
@@ -40,10 +41,11 @@ HEAD_END = "</head>"
 
 
 def site_head():
-    """The links that make the page a site's page, ASCII as the page is. (The tab's icon is
-    the program's, which the page sets itself.)"""
+    """The links that make the page a site's page, ASCII as the page is. The tab's icon is
+    the site's until the program sets its own, so that the browser asks for no other."""
     return (f'<link rel="manifest" href="{MANIFEST}" data-kolvane-worker="{WORKER}">\n'
             f'<meta name="theme-color" content="{THEME_COLOUR}">\n'
+            f'<link rel="icon" type="image/png" href="icon-{ICON_SIZES[0]}.png">\n'
             f'<link rel="apple-touch-icon" href="icon-{ICON_SIZES[0]}.png">\n')
 
 
