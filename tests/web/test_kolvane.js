@@ -531,6 +531,17 @@ async function scenarioFullGameUnkept(args, art, session) {
   await requireCleanLog(game);
 }
 
+// A browser without Uint8Array.fromBase64 (older than 2025's) decodes the page's WebAssembly
+// through a data: address instead; the game starts alike.
+async function scenarioNoFromBase64(args, art, session) {
+  const game = await session.open(args.url, { beforeLoad: () => { delete Uint8Array.fromBase64; } });
+  await game.waitForGame();
+  check(await game.page.evaluate(() => Uint8Array.fromBase64 === undefined), "the page still has Uint8Array.fromBase64");
+  await game.moveMouse(...OFF_BOARD);
+  check(countBalls(await game.stableBoard(art)) === 3, "the game does not start with three balls");
+  await requireCleanLog(game);
+}
+
 async function scenarioScale(args, art, session) {
   // Two device pixels to a CSS pixel: every window pixel is a square of 2 × 2 device
   // pixels of one colour, never a blend of its neighbours.
@@ -717,6 +728,7 @@ const SCENARIOS = {
   about: scenarioAbout,
   "full-game": scenarioFullGame,
   scale: scenarioScale,
+  "no-from-base64": scenarioNoFromBase64,
   storage: scenarioStorage,
   "full-game-unkept": scenarioFullGameUnkept,
 };
