@@ -5,21 +5,42 @@
 #
 # ./play.sh --web builds the game for a browser instead (the `web` preset) and prints the
 # path of the page, build/web/kolvane.html, which runs when opened from disk.
+#
+# ./play.sh --web --serve [PORT] builds the installable site, build/web/site, and serves it on
+# 127.0.0.1 (on PORT, or on 8765 unless that is taken) with Python's standard library,
+# printing its address; Ctrl+C ends it.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+usage() {
+  echo "usage: ./play.sh [--web [--serve [PORT]]]" >&2
+  exit 2
+}
+
 if [[ $# -gt 0 ]]; then
-  if [[ $# -ne 1 || "$1" != "--web" ]]; then
-    echo "usage: ./play.sh [--web]" >&2
-    exit 2
+  [[ "$1" == "--web" && $# -le 3 ]] || usage
+  serve=0
+  port=()
+  if [[ $# -ge 2 ]]; then
+    [[ "$2" == "--serve" ]] || usage
+    serve=1
+    if [[ $# -eq 3 ]]; then
+      [[ "$3" =~ ^[0-9]+$ ]] || usage
+      port=(--port "$3")
+    fi
   fi
   tools/install-deps.sh
   cmake --preset web >&2
-  cmake --build --preset web -j "$(nproc)" --target kolvane >&2
-  page="$PWD/build/web/kolvane.html"
-  echo "play.sh: open this page in a browser (it needs no network):" >&2
-  echo "$page"
-  exit 0
+  if [[ $serve -eq 0 ]]; then
+    cmake --build --preset web -j "$(nproc)" --target kolvane >&2
+    page="$PWD/build/web/kolvane.html"
+    echo "play.sh: open this page in a browser (it needs no network):" >&2
+    echo "$page"
+    exit 0
+  fi
+  cmake --build --preset web -j "$(nproc)" --target kolvane_site >&2
+  echo "play.sh: the game's site, to play and install in a browser on this machine (Ctrl+C ends it):" >&2
+  exec python3 tools/serve_site.py build/web/site "${port[@]}"
 fi
 
 no_display() {

@@ -1,14 +1,17 @@
 // Measures the page in Debian's headless Chromium; prints figures, asserts nothing.
 //
-// Usage: node figures.js --page build/web/kolvane.html --bench build/web/kolvane-bench.html
-//                        --native build/linux/bench/ui_bench [--font build/web/ui/platform/web/kolvane-text.woff2]
-//                        [--runs 5]
+// Usage: node figures.js --page build/web/kolvane.html [--before OLDER.html]
+//                        [--bench build/web/kolvane-bench.html --native build/linux/bench/ui_bench]
+//                        [--font build/web/ui/platform/web/kolvane-text.woff2] [--runs 7]
 //
-// - DrawBoard of a full board: the page's benchmark (WebAssembly) and the native benchmark
-//   (bench/ui_bench, Google Benchmark), taken in turns in one run, and their ratio;
+// - DrawBoard of a full board (with --bench and --native): the page's benchmark
+//   (WebAssembly) and the native benchmark (bench/ui_bench, Google Benchmark), taken in
+//   turns in one run, and their ratio;
 // - the page's size, and the font's share of it;
 // - from navigation to the first frame drawn on the game's canvas, beside the same for an
-//   empty page with one canvas, in turns in one run;
+//   empty page with one canvas and one putImageData, in turns in one browser, and where
+//   the game's time went, read with the Performance API (the median of each moment over
+//   the runs); with --before, an earlier build of the page is taken in the same turns;
 // - processor time of the page's main thread, and of all Chromium's processes, while the
 //   game sits idle for 10 s, beside the same for the empty page.
 "use strict";
@@ -21,11 +24,10 @@ const { pathToFileURL } = require("url");
 const puppeteer = require("puppeteer-core");
 
 function parseArguments(argv) {
-  const args = { runs: 5 };
+  const args = { runs: 7 };
   for (let index = 0; index < argv.length; index += 2) args[argv[index].replace(/^--/, "")] = argv[index + 1];
-  for (const needed of ["page", "bench", "native"]) {
-    if (!args[needed]) throw new Error(`figures.js needs --${needed}`);
-  }
+  if (!args.page) throw new Error("figures.js needs --page");
+  if (!args.bench !== !args.native) throw new Error("figures.js needs --bench and --native together");
   args.runs = Number(args.runs);
   return args;
 }
@@ -70,24 +72,88 @@ function nativeDrawBoard(program) {
   return results;
 }
 
-// From the start of navigation to the first frame drawn on a canvas, read in the page.
-function firstFrameProbe() {
-  window.__firstFrame = null;
+// Notes, in the page and from before its own script runs, the moments of its start: when the
+// WebAssembly was first handed to the browser, compiled and instantiated, when the fonts
+// had loaded (the first load that the page asked for), and the first frame drawn on the game's canvas (each in ms from navigation).
+function startProbe() {
+  const moments = { compileStarted: null, compiled: null, instantiated: null, fontsLoaded: null, firstFrame: null };
+  window.__startMoments = moments;
+  const now = () => performance.now();
+  const wrap = (name, onResult) => {
+    const original = WebAssembly[name];
+    if (!original) return;
+    WebAssembly[name] = function (...args) {
+      if (moments.compileStarted === null) moments.compileStarted = now();
+      return original.apply(this, args).then((result) => {
+        onResult(result);
+        return result;
+      });
+    };
+  };
+  const noteInstance = (result) => {
+    if (!(result instanceof WebAssembly.Module) && moments.compiled === null) moments.compiled = now();
+    if (result instanceof WebAssembly.Instance || result.instance) moments.instantiated = now();
+  };
+  wrap("compile", () => { moments.compiled = now(); });
+  wrap("compileStreaming", () => { moments.compiled = now(); });
+  wrap("instantiate", noteInstance);
+  wrap("instantiateStreaming", noteInstance);
+  const noteFont = (prototype) => {
+    const original = prototype.load;
+    prototype.load = function (...args) {
+      return original.apply(this, args).then((result) => {
+        if (moments.fontsLoaded === null) moments.fontsLoaded = now();
+        return result;
+      });
+    };
+  };
+  if (window.FontFaceSet) noteFont(FontFaceSet.prototype);
+  if (window.FontFace) noteFont(FontFace.prototype);
   const original = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    if (window.__firstFrame === null && this.canvas.id === "kolvane-canvas") window.__firstFrame = performance.now();
+    if (moments.firstFrame === null && this.canvas.id === "kolvane-canvas") moments.firstFrame = now();
     return original.apply(this, args);
   };
 }
 
-async function firstFrame(browser, url) {
+// The moments of one start of a page in a new tab, with those of the navigation timing and
+// the browser's first contentful paint: the first frame is on the canvas when it is drawn,
+// and on the screen at the paint that follows, once the page is laid out.
+async function startMoments(browser, url) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(firstFrameProbe);
+  await page.evaluateOnNewDocument(startProbe);
   await page.goto(url);
-  await page.waitForFunction(() => window.__firstFrame !== null, { timeout: 20000 });
-  const time = await page.evaluate(() => window.__firstFrame);
+  await page.waitForFunction(() => window.__startMoments.firstFrame !== null &&
+                             performance.getEntriesByName("first-contentful-paint").length > 0, { timeout: 20000 });
+  const moments = await page.evaluate(() => {
+    const navigation = performance.getEntriesByType("navigation")[0];
+    return Object.assign({ fileRead: navigation.responseEnd, parsed: navigation.domInteractive,
+                           firstPaint: performance.getEntriesByName("first-contentful-paint")[0].startTime },
+                         window.__startMoments);
+  });
   await page.close();
-  return time;
+  return moments;
+}
+
+const MOMENTS = [
+  ["fileRead", "the file read"],
+  ["parsed", "the page parsed and its scripts run (domInteractive)"],
+  ["compileStarted", "the WebAssembly handed to the browser"],
+  ["compiled", "compiled"],
+  ["fontsLoaded", "the font loaded"],
+  ["instantiated", "instantiated"],
+  ["firstFrame", "the first frame on the canvas"],
+  ["firstPaint", "the first paint that shows it (first contentful paint)"],
+];
+
+function describeStarts(name, starts) {
+  console.log(`${name}, medians of ${starts.length} starts, in ms from navigation:`);
+  for (const [key, what] of MOMENTS) {
+    const values = starts.map((start) => start[key]).filter((value) => value !== null);
+    if (values.length === 0) continue;
+    const partial = values.length < starts.length ? ` (in ${values.length} of the starts)` : "";
+    console.log(`  ${median(values).toFixed(0).padStart(5)}  ${what}${partial}`);
+  }
 }
 
 function processorSeconds(pids) {
@@ -145,41 +211,60 @@ async function main() {
                    'c.putImageData(c.createImageData(624, 491), 0, 0);</script></body></html>');
   const { browser, profile } = await launch();
   try {
-    const web = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
-    const native = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
-    for (let run = 0; run < args.runs; ++run) {
-      const fromWeb = await webDrawBoard(browser, args.bench);
-      const fromNative = nativeDrawBoard(args.native);
+    if (args.bench) {
+      const web = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
+      const native = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
+      for (let run = 0; run < args.runs; ++run) {
+        const fromWeb = await webDrawBoard(browser, args.bench);
+        const fromNative = nativeDrawBoard(args.native);
+        for (const name of Object.keys(web)) {
+          web[name].push(fromWeb[name]);
+          native[name].push(fromNative[name]);
+        }
+      }
       for (const name of Object.keys(web)) {
-        web[name].push(fromWeb[name]);
-        native[name].push(fromNative[name]);
+        const inPage = median(web[name]), outside = median(native[name]);
+        console.log(`${name}: WebAssembly ${inPage.toFixed(0)} us, native ${outside.toFixed(0)} us a frame ` +
+                    `(medians of ${args.runs} runs taken in turns): ${(inPage / outside).toFixed(2)} times`);
       }
     }
-    for (const name of Object.keys(web)) {
-      const inPage = median(web[name]), outside = median(native[name]);
-      console.log(`${name}: WebAssembly ${inPage.toFixed(0)} us, native ${outside.toFixed(0)} us a frame ` +
-                  `(medians of ${args.runs} runs taken in turns): ${(inPage / outside).toFixed(2)} times`);
+
+    const pages = [["the game", args.page]];
+    if (args.before) pages.push(["the game before", args.before]);
+    for (const [name, file] of pages) {
+      const size = fs.statSync(file).size;
+      let fontLine = "";
+      if (args.font && file === args.page) {
+        const font = fs.statSync(args.font).size;
+        const inPage = Math.ceil(font / 3) * 4;
+        fontLine = `; the font ${(font / 1024).toFixed(1)} KiB as WOFF2, ${(inPage / 1024).toFixed(1)} KiB in the page ` +
+                   `(${(inPage / size * 100).toFixed(0)} %)`;
+      }
+      console.log(`${name}: ${(size / 1024).toFixed(1)} KiB${fontLine}`);
     }
 
-    const size = fs.statSync(args.page).size;
-    let fontLine = "";
-    if (args.font) {
-      const font = fs.statSync(args.font).size;
-      const inPage = Math.ceil(font / 3) * 4;
-      fontLine = `; the font ${(font / 1024).toFixed(1)} KiB as WOFF2, ${(inPage / 1024).toFixed(1)} KiB in the page ` +
-                 `(${(inPage / size * 100).toFixed(0)} %)`;
+    // The pages in turns, the empty one last in each turn; one start of each first, not
+    // counted, so that the browser has read every file once.
+    pages.push(["an empty page with one canvas", emptyPage]);
+    const starts = new Map(pages.map(([name]) => [name, []]));
+    for (let run = -1; run < args.runs; ++run) {
+      for (const [name, file] of pages) {
+        const moments = await startMoments(browser, pathToFileURL(file).href);
+        if (run >= 0) starts.get(name).push(moments);
+      }
     }
-    console.log(`page: ${(size / 1024).toFixed(1)} KiB${fontLine}`);
-
-    const game = [], empty = [];
-    for (let run = 0; run < args.runs; ++run) {
-      game.push(await firstFrame(browser, pathToFileURL(args.page).href));
-      empty.push(await firstFrame(browser, pathToFileURL(emptyPage).href));
+    for (const [name] of pages) describeStarts(name, starts.get(name));
+    for (const [moment, what] of [["firstFrame", "the first frame"], ["firstPaint", "the first contentful paint"]]) {
+      const times = (name) => starts.get(name).map((start) => start[moment]);
+      const empty = median(times("an empty page with one canvas"));
+      for (const [name] of pages.slice(0, -1)) {
+        const values = times(name);
+        console.log(`navigation to ${what}: ${name} ${median(values).toFixed(0)} ms ` +
+                    `(min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}), the empty page ` +
+                    `${empty.toFixed(0)} ms: ${(median(values) / empty).toFixed(2)} times (medians of ${args.runs} ` +
+                    "runs in turns)");
+      }
     }
-    console.log(`navigation to the first frame: the game ${median(game).toFixed(0)} ms ` +
-                `(min ${Math.min(...game).toFixed(0)}, max ${Math.max(...game).toFixed(0)}), an empty page with one ` +
-                `canvas ${median(empty).toFixed(0)} ms (min ${Math.min(...empty).toFixed(0)}, ` +
-                `max ${Math.max(...empty).toFixed(0)}), medians of ${args.runs} runs in turns`);
 
     for (const [what, url] of [["the game", pathToFileURL(args.page).href],
                                ["an empty page with one canvas", pathToFileURL(emptyPage).href]]) {

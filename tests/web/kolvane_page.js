@@ -21,6 +21,8 @@ const REPLAY_AREA = [480, 120, 540, 180];
 const ABOUT_AREA = [480, 420, 585, 452];
 const OFF_BOARD = [600, 20]; // client pixels on no cell and no button
 const STORAGE_KEY = "kolvane/registry.ini";
+// The record's group in the key-file text of local storage.
+const RECORD_GROUP = "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser]";
 
 class TestFailure extends Error {}
 
@@ -230,6 +232,80 @@ function countBalls(board) {
   return board.filter((code) => code > 0).length;
 }
 
+// A ball and an empty cell it can reach, as far apart as possible.
+function farMove(board, minimum = 6) {
+  let best = null;
+  board.forEach((code, start) => {
+    if (code <= 0) return;
+    for (const [target, steps] of distancesFrom(board, start)) {
+      if (best === null || steps > best[2]) best = [start, target, steps];
+    }
+  });
+  check(best !== null && best[2] >= minimum, `no move of ${minimum} steps or more on this board`);
+  return best;
+}
+
+// The record line for a holder and a score: a name too long for the line's 64-unit
+// buffer is shortened, never splitting a pair, so that the score and the closing words fit
+// (31 fixed units, the score's digits, the terminating zero).
+// The record line the game draws for a record: the name cut to the line's buffer of 63
+// UTF-16 units, and when the line is still wider than the window beside it (594 pixels),
+// the longest start of the name, followed by "…", with which it fits. Names are never cut
+// inside a surrogate pair.
+async function recordLineText(game, name, score) {
+  const line = (shown) => `笑林匹克记录保存者：${shown},分数：${score}。党看好你能打破这个记录，加油哦！`;
+  const cut = (text, units) => {
+    let shown = text.slice(0, Math.max(units, 0));
+    const last = shown.charCodeAt(shown.length - 1);
+    if (shown.length > 0 && last >= 0xD800 && last <= 0xDBFF) shown = shown.slice(0, -1);
+    return shown;
+  };
+  const shown = cut(name, 63 - line("").length);
+  const width = (text) => game.page.evaluate((text) => {
+    const context = document.createElement("canvas").getContext("2d");
+    context.font = '14px "KolvaneText", sans-serif';
+    return Math.round(context.measureText(text).width);
+  }, text);
+  if (await width(line(shown)) <= 594) return line(shown);
+  for (let units = shown.length - 1; units > 0; --units) {
+    const start = cut(shown, units);
+    if (start.length === units && await width(line(start + "…")) <= 594) return line(start + "…");
+  }
+  return line("…");
+}
+
+// Whether the record line of a frame shows text (or, with prefix, begins with it): the line
+// drawn in the page's font, black on the pale band at (30, 20), compared pixel for pixel.
+async function recordLineMatches(game, frame, text, prefix = false) {
+  const expected = await game.page.evaluate((text) => {
+    const canvas = document.createElement("canvas");
+    canvas.width = 600;
+    canvas.height = 16;
+    const context = canvas.getContext("2d", { willReadFrequently: true });
+    context.font = '14px "KolvaneText", sans-serif';
+    const width = Math.round(context.measureText(text).width);
+    context.fillStyle = "#0033cc";
+    context.fillRect(0, 0, 600, 16);
+    context.fillStyle = "rgb(204, 204, 254)";
+    context.fillRect(0, 0, width, 16);
+    context.fillStyle = "#000000";
+    context.fillText(text, 0, 13);
+    return { width, data: Array.from(context.getImageData(0, 0, width + 8, 16).data) };
+  }, text);
+  // A prefix is compared up to its end: what follows it in the line is not drawn here.
+  const columns = prefix ? expected.width - 1 : expected.width + 8;
+  for (let y = 0; y < 16; ++y) {
+    for (let x = 0; x < columns && 30 + x < 624; ++x) {
+      const at = (y * (expected.width + 8) + x) * 4;
+      const shown = frame.rgb(30 + x, 20 + y);
+      if (Math.abs(shown[0] - expected.data[at]) > 8 || Math.abs(shown[1] - expected.data[at + 1]) > 8 ||
+          Math.abs(shown[2] - expected.data[at + 2]) > 8)
+        return false;
+    }
+  }
+  return true;
+}
+
 // --- The browser ------------------------------------------------------------------------
 
 // Counts, from before the page's own script runs, the timers, animation frames and
@@ -310,13 +386,15 @@ class Session {
     return this;
   }
 
-  // A new tab on the page: viewport is [width, height, device pixels per CSS pixel]; the
-  // probe counts what the page keeps running; beforeLoad runs in the page before its script.
-  async open(url, { viewport = [800, 600, 1], probe = true, beforeLoad = null } = {}) {
+  // A new tab on the page: viewport is [width, height, device pixels per CSS pixel]; phone
+  // makes it a phone's, with a touch screen; the probe counts what the page keeps running;
+  // beforeLoad runs in the page before its script.
+  async open(url, { viewport = [800, 600, 1], phone = false, probe = true, beforeLoad = null } = {}) {
     const page = await this.browser.newPage();
     const game = new Game(this, page);
     this.games.push(game);
-    await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2] });
+    await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2],
+                             isMobile: phone, hasTouch: phone });
     if (probe) await page.evaluateOnNewDocument(installProbe);
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(url);
@@ -390,6 +468,12 @@ class Game {
 
   async clickCell(index) {
     await this.click(...cellCentre(index % 10, Math.floor(index / 10)));
+  }
+
+  // A finger's tap on the touch screen.
+  async tapCell(index) {
+    const [px, py] = await this.pagePoint(...cellCentre(index % 10, Math.floor(index / 10)));
+    await this.page.touchscreen.tap(px, py);
   }
 
   async key(name) {
@@ -543,8 +627,31 @@ class Game {
   }
 }
 
+// The options of a scenario program ("--name value") and its scenario, the one bare word;
+// fails when one of needed is missing or the scenario is not one of scenarios.
+function parseScenarioArguments(program, argv, needed, scenarios) {
+  const args = {};
+  for (let index = 0; index < argv.length; ++index) {
+    const option = argv[index];
+    if (option.startsWith("--")) args[option.slice(2)] = argv[++index];
+    else args.scenario = option;
+  }
+  for (const name of needed.concat(["scenario"])) {
+    if (!args[name]) throw new Error(`${program} needs --${name} (scenarios: ${Object.keys(scenarios).join(", ")})`);
+  }
+  if (!scenarios[args.scenario]) throw new Error(`unknown scenario ${args.scenario}`);
+  return args;
+}
+
+// The page reported no error.
+async function requireCleanLog(game) {
+  const problems = game.problems();
+  check(problems.length === 0, "the page reported problems:\n" + problems.join("\n"));
+}
+
 module.exports = {
   ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
-  GRID, OFF_BOARD, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls,
-  distancesFrom, hasMarks, neighbours, poll, runThrough, sameColour, sleep,
+  GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check,
+  countBalls, distancesFrom, farMove, hasMarks, neighbours, parseScenarioArguments, poll, recordLineMatches,
+  recordLineText, requireCleanLog, runThrough, sameColour, sleep,
 };

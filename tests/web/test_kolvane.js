@@ -10,9 +10,9 @@
 const path = require("path");
 const { pathToFileURL } = require("url");
 const {
-  ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, REPLAY_AREA, STORAGE_KEY, Session,
-  TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, hasMarks, neighbours, poll, runThrough,
-  sameColour, sleep,
+  ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY,
+  Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks, neighbours,
+  parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
 } = require("./kolvane_page");
 
 const TEXTS = {
@@ -26,29 +26,10 @@ const TEXTS = {
   emptyName: "请您输入一个有效的名字。",
   aboutNote: "本游戏利用业余时间编写，送给喜欢动脑筋的朋友。",
 };
-const RECORD_GROUP = "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser]";
-
-// A ball and an empty cell it can reach, as far apart as possible.
-function farMove(board, minimum = 6) {
-  let best = null;
-  board.forEach((code, start) => {
-    if (code <= 0) return;
-    for (const [target, steps] of distancesFrom(board, start)) {
-      if (best === null || steps > best[2]) best = [start, target, steps];
-    }
-  });
-  check(best !== null && best[2] >= minimum, `no move of ${minimum} steps or more on this board`);
-  return best;
-}
 
 function pixelCheck(frame, point, colour, what) {
   const shown = frame.rgb(...point);
   check(sameColour(shown, colour), `${what} at (${point}): ${shown}, expected ${colour}`);
-}
-
-async function requireCleanLog(game) {
-  const problems = game.problems();
-  check(problems.length === 0, "the page reported problems:\n" + problems.join("\n"));
 }
 
 // What keeps running in the page: nothing but what the scenario itself started.
@@ -550,65 +531,15 @@ async function scenarioFullGameUnkept(args, art, session) {
   await requireCleanLog(game);
 }
 
-// The record line for a holder and a score: a name too long for the line's 64-unit
-// buffer is shortened, never splitting a pair, so that the score and the closing words fit
-// (31 fixed units, the score's digits, the terminating zero).
-// The record line the game draws for a record: the name cut to the line's buffer of 63
-// UTF-16 units, and when the line is still wider than the window beside it (594 pixels),
-// the longest start of the name, followed by "…", with which it fits. Names are never cut
-// inside a surrogate pair.
-async function recordLineText(game, name, score) {
-  const line = (shown) => `笑林匹克记录保存者：${shown},分数：${score}。党看好你能打破这个记录，加油哦！`;
-  const cut = (text, units) => {
-    let shown = text.slice(0, Math.max(units, 0));
-    const last = shown.charCodeAt(shown.length - 1);
-    if (shown.length > 0 && last >= 0xD800 && last <= 0xDBFF) shown = shown.slice(0, -1);
-    return shown;
-  };
-  const shown = cut(name, 63 - line("").length);
-  const width = (text) => game.page.evaluate((text) => {
-    const context = document.createElement("canvas").getContext("2d");
-    context.font = '14px "KolvaneText", sans-serif';
-    return Math.round(context.measureText(text).width);
-  }, text);
-  if (await width(line(shown)) <= 594) return line(shown);
-  for (let units = shown.length - 1; units > 0; --units) {
-    const start = cut(shown, units);
-    if (start.length === units && await width(line(start + "…")) <= 594) return line(start + "…");
-  }
-  return line("…");
-}
-
-// Whether the record line of a frame shows text (or, with prefix, begins with it): the line
-// drawn in the page's font, black on the pale band at (30, 20), compared pixel for pixel.
-async function recordLineMatches(game, frame, text, prefix = false) {
-  const expected = await game.page.evaluate((text) => {
-    const canvas = document.createElement("canvas");
-    canvas.width = 600;
-    canvas.height = 16;
-    const context = canvas.getContext("2d", { willReadFrequently: true });
-    context.font = '14px "KolvaneText", sans-serif';
-    const width = Math.round(context.measureText(text).width);
-    context.fillStyle = "#0033cc";
-    context.fillRect(0, 0, 600, 16);
-    context.fillStyle = "rgb(204, 204, 254)";
-    context.fillRect(0, 0, width, 16);
-    context.fillStyle = "#000000";
-    context.fillText(text, 0, 13);
-    return { width, data: Array.from(context.getImageData(0, 0, width + 8, 16).data) };
-  }, text);
-  // A prefix is compared up to its end: what follows it in the line is not drawn here.
-  const columns = prefix ? expected.width - 1 : expected.width + 8;
-  for (let y = 0; y < 16; ++y) {
-    for (let x = 0; x < columns && 30 + x < 624; ++x) {
-      const at = (y * (expected.width + 8) + x) * 4;
-      const shown = frame.rgb(30 + x, 20 + y);
-      if (Math.abs(shown[0] - expected.data[at]) > 8 || Math.abs(shown[1] - expected.data[at + 1]) > 8 ||
-          Math.abs(shown[2] - expected.data[at + 2]) > 8)
-        return false;
-    }
-  }
-  return true;
+// A browser without Uint8Array.fromBase64 (older than 2025's) decodes the page's WebAssembly
+// through a data: address instead; the game starts alike.
+async function scenarioNoFromBase64(args, art, session) {
+  const game = await session.open(args.url, { beforeLoad: () => { delete Uint8Array.fromBase64; } });
+  await game.waitForGame();
+  check(await game.page.evaluate(() => Uint8Array.fromBase64 === undefined), "the page still has Uint8Array.fromBase64");
+  await game.moveMouse(...OFF_BOARD);
+  check(countBalls(await game.stableBoard(art)) === 3, "the game does not start with three balls");
+  await requireCleanLog(game);
 }
 
 async function scenarioScale(args, art, session) {
@@ -900,6 +831,7 @@ const SCENARIOS = {
   about: scenarioAbout,
   "full-game": scenarioFullGame,
   scale: scenarioScale,
+  "no-from-base64": scenarioNoFromBase64,
   storage: scenarioStorage,
   "full-game-unkept": scenarioFullGameUnkept,
   "two-tabs": scenarioTwoTabs,
@@ -907,16 +839,7 @@ const SCENARIOS = {
 };
 
 function parseArguments(argv) {
-  const args = {};
-  for (let index = 0; index < argv.length; ++index) {
-    const option = argv[index];
-    if (option.startsWith("--")) args[option.slice(2)] = argv[++index];
-    else args.scenario = option;
-  }
-  for (const needed of ["page", "resources", "artifacts", "scenario"]) {
-    if (!args[needed]) throw new Error(`test_kolvane.js needs --${needed} (scenarios: ${Object.keys(SCENARIOS).join(", ")})`);
-  }
-  if (!SCENARIOS[args.scenario]) throw new Error(`unknown scenario ${args.scenario}`);
+  const args = parseScenarioArguments("test_kolvane.js", argv, ["page", "resources", "artifacts"], SCENARIOS);
   args.page = path.resolve(args.page);
   args.url = pathToFileURL(args.page).href;
   return args;

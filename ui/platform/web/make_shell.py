@@ -10,8 +10,9 @@ first face of its collection), made with fontTools' subsetter: every character o
 text in res/texts.h, printable ASCII (the digits among it) and nothing else, as WOFF2 in a
 @font-face rule, so that the page draws its texts alike in every browser. The subset keeps
 the font's names, its licence among them, and the shell repeats the licence notice. The
-template's @TEXT_NAME@ places take the texts of res/texts.h, HTML-escaped; @FONT_BASE64@
-takes the font. A character of texts.h that the font lacks stops the build.
+template's @TEXT_NAME@ places take the texts of res/texts.h, HTML-escaped, every character
+beyond ASCII as a character reference; @FONT_BASE64@ takes the font. A character of texts.h
+that the font lacks stops the build.
 """
 
 import argparse
@@ -84,7 +85,8 @@ def main():
         name = match.group(1)
         if name not in texts:
             sys.exit(f"make_shell.py: the template names {name}, which texts.h does not define")
-        return html.escape(texts[name])
+        # As character references, so that the page stays ASCII.
+        return html.escape(texts[name]).encode("ascii", "xmlcharrefreplace").decode("ascii")
 
     shell = re.sub(r"@(TEXT_\w+)@", text_of, shell)
     leftover = re.findall(r"@[A-Z_0-9]+@", shell)

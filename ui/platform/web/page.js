@@ -6,6 +6,7 @@
 //   input.js     the mouse, the keys, timers, the hot key and the C++ half's tasks
 //   frames.js    the frames on the canvas, the page's scale, and text in the page's font
 //   storage.js   the registry's text in local storage, and the store's locks
+//   site.js      the service worker of the installable site, where the page is the site's
 //   end.js       the end of the game, which takes everything away
 // Each part opens with what it uses of the others.
 var KolvanePage = (function () {
@@ -16,12 +17,17 @@ var KolvanePage = (function () {
   // @part windows.js
   // @part input.js
   // @part storage.js
+  // @part site.js
   // @part end.js
 
   // The keys and the window's size count from the program's start.
   function start() {
+    measureRoom();
     listen(window, "keydown", onKeyDown, true);
-    listen(window, "resize", updateScale);
+    listen(window, "resize", function () {
+      measureRoom();
+      updateScale();
+    });
     listen(window, "storage", onStorageChanged);
   }
 
@@ -40,14 +46,26 @@ var KolvanePage = (function () {
   };
 })();
 
+// The program's WebAssembly was handed to the browser by the page's boot script (boot.js),
+// which compiles it while the page is parsed; here it only becomes an instance.
+Module["instantiateWasm"] = function (imports, receiveInstance) {
+  KolvaneBoot.program.then(function (module) {
+    return WebAssembly.instantiate(module, imports);
+  }).then(function (instance) {
+    receiveInstance(instance);
+  }, function (reason) {
+    abort("the program could not start: " + reason);
+  });
+  return {};
+};
+
 // The program starts once the page's font is ready, so that the first frame shows its texts
-// in it; a page that cannot run it says so.
+// in it; the boot script asked for the font when the page began.
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
   addRunDependency("kolvane-font");
   KolvanePage.start();
-  var ready = document.fonts && document.fonts.load ? document.fonts.load('14px "KolvaneText"', "分") : Promise.resolve();
-  ready.catch(function () {}).then(function () { removeRunDependency("kolvane-font"); });
+  KolvaneBoot.font.then(function () { removeRunDependency("kolvane-font"); });
 });
 Module["onAbort"] = function () {
   var notice = document.getElementById("kolvane-failed");

@@ -17,6 +17,25 @@ using portable::TheToolkit;
 // Windows raises shorter timer periods to this minimum (USER_TIMER_MINIMUM).
 constexpr win::UINT kMinimumTimerPeriod = 10;
 
+// Client areas take their pixels in blocks of this many.
+constexpr size_t kClientBlockPixels = 64 * 1024;
+
+// A new client area of the dialog face. Memory that a program touches for the first time is
+// slow to come by (in a browser most of all), so a window that grows a little, as the game
+// window does when its program sets its size after its template's, takes the memory it had:
+// the old pixels go first, and pixels come in whole blocks.
+void ResizeClient(portable::Surface& client, int32_t width, int32_t height)
+{
+    client = portable::Surface();
+    if (width <= 0 || height <= 0)
+        return;
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    client.pixels.reserve((count + kClientBlockPixels - 1) / kClientBlockPixels * kClientBlockPixels);
+    client.pixels.assign(count, portable::kDialogFace);
+    client.width = width;
+    client.height = height;
+}
+
 void SetOuterSize(DialogWindow& window, int32_t outerWidth, int32_t outerHeight)
 {
     window.outerWidth = std::max(0, outerWidth);
@@ -24,7 +43,7 @@ void SetOuterSize(DialogWindow& window, int32_t outerWidth, int32_t outerHeight)
     int32_t clientWidth = std::max(0, outerWidth - 2 * portable::kFrameBorder);
     int32_t clientHeight = std::max(0, outerHeight - 2 * portable::kFrameBorder - portable::kFrameCaption);
     if (clientWidth != window.client.width || clientHeight != window.client.height)
-        window.client = portable::Surface(clientWidth, clientHeight, portable::kDialogFace);
+        ResizeClient(window.client, clientWidth, clientHeight);
 }
 
 std::unique_ptr<DialogWindow> MakeWindow(CDialog& dialog, const portable::DialogTemplate& description)

@@ -2,9 +2,10 @@
 // screen of more of them, its text runs drawn again at the screen's resolution; the scale
 // at which the page shows its windows; and text in the page's font, measured and drawn as
 // coverage for the C++ half to blend.
-// Uses: windows (windows.js), post and MESSAGE (messages.js).
+// Uses: windows and openOrder (windows.js), post and MESSAGE (messages.js), offerOffline
+// (site.js).
 // Used by: windows.js (the scale, when a window shows or changes size), end.js, and the
-// resize listener of page.js.
+// start and the resize listener of page.js.
 
 // The text of the game window: 14 pixels to the em, the baseline 13 pixels below the top
 // of its 16-pixel line (text.cpp).
@@ -17,16 +18,30 @@ function fontAt(deviceScale) {
 // How the windows are shown: shrunk to fit the screen, and the device pixels per window pixel.
 var scale = { fit: 1, device: 1 };
 
+// A window's frame around its client area, as the page's style draws it: a 3-pixel border on
+// each side and a 23-pixel caption; and the room the desktop keeps around the game window.
+var FRAME_WIDTH = 6, FRAME_HEIGHT = 29, DESKTOP_MARGIN = 16;
+
+// The page's room for its windows, the viewport's size in CSS pixels (the root's client
+// size: on a phone, innerWidth follows the zoom). Reading it lays the page out, so it is
+// read when the page starts, before any window is on it, and when the viewport changes.
+var room = { width: 0, height: 0 };
+
+function measureRoom() {
+  room.width = document.documentElement.clientWidth;
+  room.height = document.documentElement.clientHeight;
+}
+
 // The page shows its windows whole: on a screen too small for them they shrink together,
-// never reflow. The canvas gets a whole number of device pixels per window pixel.
+// never reflow. The canvas gets a whole number of device pixels per window pixel. The sizes
+// are the model's and the room's, so that nothing here waits for the page's layout.
 function updateScale() {
-  var main = document.querySelector(".kolvane-main");
   var fit = 1;
-  if (main) {
-    var width = main.offsetWidth, height = main.offsetHeight;
-    var room = document.documentElement;
-    if (width > 0 && height > 0) fit = Math.min(1, room.clientWidth / (width + 16), room.clientHeight / (height + 16));
-  }
+  windows.forEach(function (record) {
+    if (record.dialog || !record.open || record.clientWidth <= 0 || record.clientHeight <= 0) return;
+    fit = Math.min(1, room.width / (record.clientWidth + FRAME_WIDTH + DESKTOP_MARGIN),
+                   room.height / (record.clientHeight + FRAME_HEIGHT + DESKTOP_MARGIN));
+  });
   document.documentElement.style.setProperty("--kolvane-fit", String(fit));
   var device = Math.max(1, Math.floor((window.devicePixelRatio || 1) * fit + 0.01));
   var changed = device !== scale.device;
@@ -50,15 +65,22 @@ function showFrame(serial, rgba, width, height, deviceScale) {
   var context = canvas.getContext("2d", { alpha: false });
   if (deviceScale === 1) {
     context.putImageData(image, 0, 0);
-    return;
+  } else {
+    // Each pixel becomes a square of whole device pixels: sharp edges, no blur.
+    if (!frameCanvas) frameCanvas = document.createElement("canvas");
+    frameCanvas.width = width;
+    frameCanvas.height = height;
+    frameCanvas.getContext("2d").putImageData(image, 0, 0);
+    context.imageSmoothingEnabled = false;
+    context.drawImage(frameCanvas, 0, 0, width * deviceScale, height * deviceScale);
   }
-  // Each pixel becomes a square of whole device pixels: sharp edges, no blur.
-  if (!frameCanvas) frameCanvas = document.createElement("canvas");
-  frameCanvas.width = width;
-  frameCanvas.height = height;
-  frameCanvas.getContext("2d").putImageData(image, 0, 0);
-  context.imageSmoothingEnabled = false;
-  context.drawImage(frameCanvas, 0, 0, width * deviceScale, height * deviceScale);
+  // Taking the keyboard lays the page out, and the site's worker asks the browser for work:
+  // both wait until the window's first frame is on its canvas, so as not to hold it up.
+  if (record.firstFrame) {
+    record.firstFrame = false;
+    if (record.open && openOrder[openOrder.length - 1] === record) canvas.focus({ preventScroll: true });
+    offerOffline();
+  }
 }
 
 function showTextRun(serial, x, y, text, bandColour, textColour, left, top, right, bottom, deviceScale) {

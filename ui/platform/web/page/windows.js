@@ -28,7 +28,7 @@ function element(tag, className, parent) {
 
 function makeCaption(frame, id, caption, onClose) {
   var bar = element("div", "kolvane-caption", frame);
-  var icon = element("span", "kolvane-caption-icon", bar);
+  var icon = element("canvas", "kolvane-caption-icon", bar);
   icon.setAttribute("aria-hidden", "true");
   var title = element("span", "kolvane-title", bar);
   title.id = id + "-title";
@@ -51,7 +51,8 @@ function createWindow(serial, templateId, caption, clientWidth, clientHeight, ow
   frame.dataset.template = String(templateId);
   if (dialog) frame.dataset.owner = String(ownerSerial);
   var record = { serial: serial, templateId: templateId, frame: frame, dialog: dialog, controls: new Map(),
-                 focus: 0, canvas: null, client: null, open: false };
+                 focus: 0, canvas: null, client: null, clientWidth: 0, clientHeight: 0, open: false,
+                 firstFrame: false };
   makeCaption(frame, frame.id, caption, function () { post({ kind: MESSAGE.Close, window: serial }); });
   if (hasControls) {
     record.client = element("div", "kolvane-client", frame);
@@ -128,7 +129,8 @@ function showWindow(serial) {
   } else {
     record.frame.hidden = false;
     updateScale();
-    record.canvas.focus({ preventScroll: true });
+    // The canvas takes the keyboard once its first frame is on it (showFrame).
+    record.firstFrame = true;
     // Shown for the first time, the window paints itself.
     post({ kind: MESSAGE.Paint, window: serial });
   }
@@ -152,6 +154,8 @@ function setEnabled(serial, enabled) {
 function setClientSize(serial, width, height) {
   var record = windows.get(serial);
   if (!record) return;
+  record.clientWidth = width;
+  record.clientHeight = height;
   record.client.style.width = width + "px";
   record.client.style.height = height + "px";
   if (record.canvas) {
@@ -191,13 +195,16 @@ function setCursor(serial, hand) {
   if (record && record.canvas) record.canvas.classList.toggle("kolvane-hand", hand !== 0);
 }
 
+// The caption shows the icon on a canvas of its own, drawn at once; the browser's tab gets a
+// picture of it when it is ready, so that no encoding of one holds up the first frame.
 function setIcon(serial, pixels, width, height) {
   var record = windows.get(serial);
   if (!record) return;
-  var canvas = document.createElement("canvas");
+  var canvas = record.frame.querySelector(".kolvane-caption-icon");
   canvas.width = width;
   canvas.height = height;
-  var image = canvas.getContext("2d").createImageData(width, height);
+  var context = canvas.getContext("2d");
+  var image = context.createImageData(width, height);
   for (var index = 0; index < width * height; ++index) {
     var pixel = HEAPU32[(pixels >> 2) + index]; // 0xAARRGGBB
     image.data[index * 4] = (pixel >>> 16) & 0xFF;
@@ -205,13 +212,18 @@ function setIcon(serial, pixels, width, height) {
     image.data[index * 4 + 2] = pixel & 0xFF;
     image.data[index * 4 + 3] = pixel >>> 24;
   }
-  canvas.getContext("2d").putImageData(image, 0, 0);
-  var url = canvas.toDataURL("image/png");
-  record.frame.querySelector(".kolvane-caption-icon").style.backgroundImage = "url(" + url + ")";
+  context.putImageData(image, 0, 0);
   if (!record.dialog) {
-    var link = document.querySelector("link[rel=icon]") || element("link", null, document.head);
-    link.rel = "icon";
-    link.href = url;
+    canvas.toBlob(function (picture) {
+      if (!picture || ended) return;
+      var reader = new FileReader();
+      reader.onload = function () {
+        var link = document.querySelector("link[rel=icon]") || element("link", null, document.head);
+        link.rel = "icon";
+        link.href = reader.result;
+      };
+      reader.readAsDataURL(picture);
+    });
   }
 }
 
