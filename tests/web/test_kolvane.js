@@ -625,25 +625,8 @@ function stopClock() {
   };
 }
 
-// Runs the storage probe once with the storage holding entries (key → value) and the given
-// script run before the page's own; answers what it printed and what the storage holds
-// after. The storage is set up and read from the game's page, of the same origin, which
-// only reads it.
-async function probeStorage(session, args, entries, beforeLoad) {
-  const setUp = await session.open(args.url, { probe: false });
-  await setUp.page.evaluate((entries) => {
-    localStorage.clear();
-    for (const [key, value] of entries) localStorage.setItem(key, value);
-  }, entries);
-  await setUp.page.close();
-  const probe = await session.open(pathToFileURL(path.resolve(args.probe)).href, { probe: false, beforeLoad });
-  await poll(() => probe.logs.some((line) => line.endsWith("probe done")), 10000, "the probe to finish");
-  const printed = {};
-  for (const line of probe.logs) {
-    const match = /^console\.log: (usable|state|text|replaced) ?(.*)$/.exec(line);
-    if (match) printed[match[1]] = match[2];
-  }
-  await probe.page.close();
+// Everything the origin's local storage holds, as a fresh tab sees it.
+async function storedEntries(session, args) {
   const reader = await session.open(args.url, { probe: false });
   const stored = await reader.page.evaluate(() => {
     const all = {};
@@ -654,6 +637,46 @@ async function probeStorage(session, args, entries, beforeLoad) {
     return all;
   });
   await reader.page.close();
+  return stored;
+}
+
+// Chromium hands one tab's changes of local storage to the others a little later, later
+// still on a busy machine: a tab opened at once may not see them yet. This waits until a
+// fresh tab sees what is expected, or answers what it saw last.
+async function settledEntries(session, args, expected) {
+  const matches = (stored) => Object.keys(stored).sort().join() === Object.keys(expected).sort().join() &&
+    Object.entries(expected).every(([name, value]) => stored[name] === value);
+  const deadline = Date.now() + 10000;
+  let stored = await storedEntries(session, args);
+  while (!matches(stored) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    stored = await storedEntries(session, args);
+  }
+  return stored;
+}
+
+// Runs the storage probe once with the storage holding entries (key → value) and the given
+// script run before the page's own; answers what it printed and what the storage holds
+// after. The storage is set up and read from the game's page, of the same origin, which
+// only reads it.
+async function probeStorage(session, args, entries, beforeLoad, after) {
+  const setUp = await session.open(args.url, { probe: false });
+  await setUp.page.evaluate((entries) => {
+    localStorage.clear();
+    for (const [key, value] of entries) localStorage.setItem(key, value);
+  }, entries);
+  // A tab closed at once can take its last changes with it.
+  await settledEntries(session, args, Object.fromEntries(entries));
+  await setUp.page.close();
+  const probe = await session.open(pathToFileURL(path.resolve(args.probe)).href, { probe: false, beforeLoad });
+  await poll(() => probe.logs.some((line) => line.endsWith("probe done")), 10000, "the probe to finish");
+  const printed = {};
+  for (const line of probe.logs) {
+    const match = /^console\.log: (usable|state|text|replaced) ?(.*)$/.exec(line);
+    if (match) printed[match[1]] = match[2];
+  }
+  const stored = await settledEntries(session, args, after);
+  await probe.page.close();
   return { printed, stored };
 }
 
@@ -680,7 +703,7 @@ async function scenarioStorage(args, art, session) {
   for (const entry of cases) {
     const beforeLoad = entry.beforeLoad
       ? new Function(`(${stopClock})(); (${entry.beforeLoad})();`) : new Function(`(${stopClock})();`);
-    const result = await probeStorage(session, args, entry.entries, beforeLoad);
+    const result = await probeStorage(session, args, entry.entries, beforeLoad, entry.after);
     check(result.printed.usable === (entry.usable || "1"), `${entry.name}: usable ${result.printed.usable}`);
     check(result.printed.state === entry.state, `${entry.name}: the store read ${result.printed.state}, expected ${entry.state}`);
     if (entry.text) check(result.printed.text === entry.text, `${entry.name}: the store read ${result.printed.text}`);
@@ -767,11 +790,15 @@ async function scenarioTwoTabs(args, art, session) {
   await second.key("Escape");
   await second.waitForNoDialog();
 
-  // The first tab, its name dialog still open, shows the second tab's record.
+  // The first tab, its name dialog still open, shows the second tab's record. Chromium
+  // tells the other tab of a change a little later, later still on a busy machine.
   await first.page.bringToFront();
   const line = await recordLineText(first, "乙", score);
-  await poll(async () => recordLineMatches(first, await first.frame(), line), 5000,
-             "the first tab's record line to show the second tab's record");
+  await poll(async () => recordLineMatches(first, await first.frame(), line), 15000,
+             "the first tab's record line to show the second tab's record")
+    .catch(async (failure) => {
+      throw new TestFailure(`${failure.message}; the first tab's storage holds ${await first.storedRecord()}`);
+    });
   await session.screenshot("the-other-tabs-record");
   await first.key("Enter");
   await first.waitForDialog((open) => open.box && open.text === TEXTS.gameOver, "the first tab's restart question");
@@ -784,7 +811,7 @@ async function scenarioTwoTabs(args, art, session) {
   const later = `${RECORD_GROUP}\nusername=expand_sz:丙\nScores=dword:77359400\n`;
   await second.page.evaluate((key, text) => localStorage.setItem(key, text), STORAGE_KEY, later);
   const laterLine = await recordLineText(first, "丙", 2000000000);
-  await poll(async () => recordLineMatches(first, await first.frame(), laterLine), 5000,
+  await poll(async () => recordLineMatches(first, await first.frame(), laterLine), 15000,
              "the first tab's record line to show the record stored later");
   await session.screenshot("a-later-record");
   await requireCleanLog(first);
