@@ -12,9 +12,9 @@
 #   package list and this script's version, so that a changed list makes a new machine.
 #   The prefix is made again, on the same system, when the scripts that make it change
 #   (make-prefix.sh, and the tests' session.sh and wine-env.sh). When both are there,
-#   nothing else happens. The downloaded packages are kept in
-#   ~/.cache/kolvane/guest-packages for the next build. Each step's time goes to standard
-#   error. --print-dir prints the folder and builds nothing.
+#   nothing else happens; a new machine replaces those made before it. The downloaded
+#   packages are kept in ~/.cache/kolvane/guest-packages for the next build. Each step's
+#   time goes to standard error. --print-dir prints the folder and builds nothing.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -190,4 +190,11 @@ echo "$prefix_key" >"$work/prefix.key"
 touch "$work/complete"
 rm -rf "$machine"
 mv "$work" "$machine"
+# Machines made from another package list or version are 4 GB each that nothing uses
+# any more. (A test boot still running on one keeps its open disks until it ends.)
+for old in "$cache_root"/guest-*; do
+  if [[ -d "$old" && "$old" != "$machine" && "$old" != "$package_cache" && -f "$old/complete" ]]; then
+    "${as_root[@]}" rm -rf "$old"
+  fi
+done
 echo "$machine"
