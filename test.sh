@@ -88,9 +88,9 @@ for preset in windows-x86 windows-x64 linux-x86 linux-x86-x87 web; do
   echo "== $preset"
   timed "$preset: configure and build" \
     bash -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$2"' _ "$preset" "$jobs"
-  # Chromium (156) on a busy machine now and then loses a change one tab made to the local
-  # storage, or leaves another tab's copy stale, with no page of ours in it (a plain page
-  # that writes and reloads does the same); a browser scenario that fails gets one more go.
+  # Chromium (156), for pages opened from file://, now and then gives a tab a local storage
+  # apart from the other tabs' (a plain page that writes, reloads and reads does the same;
+  # over http it never did): a browser scenario that fails gets one more go.
   retry=()
   [[ "$preset" == web ]] && retry=(--repeat until-pass:2)
   timed "$preset: tests" ctest --preset "$preset" -j "$jobs" "${retry[@]}"
