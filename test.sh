@@ -90,9 +90,9 @@ for preset in windows-x86 windows-x64 linux-x86 linux-x86-x87 web; do
     bash -c 'cmake --preset "$1" && cmake --build --preset "$1" -j "$2"' _ "$preset" "$jobs"
   # Chromium (156), for pages opened from file://, now and then gives a tab a local storage
   # apart from the other tabs' (a plain page that writes, reloads and reads does the same;
-  # over http it never did): a browser scenario that fails gets one more go.
+  # over http it never did): a browser scenario that fails gets up to two more goes.
   retry=()
-  [[ "$preset" == web ]] && retry=(--repeat until-pass:2)
+  [[ "$preset" == web ]] && retry=(--repeat until-pass:3)
   timed "$preset: tests" ctest --preset "$preset" -j "$jobs" "${retry[@]}"
 done
 
