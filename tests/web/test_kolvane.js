@@ -625,57 +625,32 @@ function stopClock() {
   };
 }
 
-// Everything the origin's local storage holds, as a fresh tab sees it.
-async function storedEntries(session, args) {
-  const reader = await session.open(args.url, { probe: false });
-  const stored = await reader.page.evaluate(() => {
-    const all = {};
-    for (let index = 0; index < localStorage.length; ++index) {
-      const key = localStorage.key(index);
-      all[key] = localStorage.getItem(key);
-    }
-    return all;
-  });
-  await reader.page.close();
-  return stored;
-}
-
-// Chromium hands one tab's changes of local storage to the others a little later, later
-// still on a busy machine: a tab opened at once may not see them yet. This waits until a
-// fresh tab sees what is expected, or answers what it saw last.
-async function settledEntries(session, args, expected) {
-  const matches = (stored) => Object.keys(stored).sort().join() === Object.keys(expected).sort().join() &&
-    Object.entries(expected).every(([name, value]) => stored[name] === value);
-  const deadline = Date.now() + 10000;
-  let stored = await storedEntries(session, args);
-  while (!matches(stored) && Date.now() < deadline) {
-    await new Promise((resolve) => setTimeout(resolve, 200));
-    stored = await storedEntries(session, args);
-  }
-  return stored;
-}
-
-// Runs the storage probe once with the storage holding entries (key → value) and the given
-// script run before the page's own; answers what it printed and what the storage holds
-// after. The storage is set up and read from the game's page, of the same origin, which
-// only reads it.
-async function probeStorage(session, args, entries, beforeLoad, after) {
-  const setUp = await session.open(args.url, { probe: false });
-  await setUp.page.evaluate((entries) => {
-    localStorage.clear();
-    for (const [key, value] of entries) localStorage.setItem(key, value);
-  }, entries);
-  // A tab closed at once can take its last changes with it.
-  await settledEntries(session, args, Object.fromEntries(entries));
-  await setUp.page.close();
-  const probe = await session.open(pathToFileURL(path.resolve(args.probe)).href, { probe: false, beforeLoad });
+// Runs the storage probe once with the storage holding entries (key → value) and the
+// given script run before the page's own; answers what it printed and what the storage
+// holds after. The storage is set up, and read after, in the probe's own page: Chromium
+// now and then gives a tab of a file:// page a local storage apart from the other tabs',
+// so a second tab could see another storage than the probe's.
+async function probeStorage(session, args, entries, beforeLoad) {
+  const setUp = new Function(`window.__kolvaneStorage = localStorage; localStorage.clear();
+    for (const [key, value] of ${JSON.stringify(entries)}) localStorage.setItem(key, value);
+    (${beforeLoad})();`);
+  const probe = await session.open(pathToFileURL(path.resolve(args.probe)).href, { probe: false, beforeLoad: setUp });
   await poll(() => probe.logs.some((line) => line.endsWith("probe done")), 10000, "the probe to finish");
   const printed = {};
   for (const line of probe.logs) {
     const match = /^console\.log: (usable|state|text|replaced) ?(.*)$/.exec(line);
     if (match) printed[match[1]] = match[2];
   }
-  const stored = await settledEntries(session, args, after);
+  // Read past what the case's script did to the storage's calls.
+  const stored = await probe.page.evaluate(() => {
+    const local = window.__kolvaneStorage;
+    const all = {};
+    for (let index = 0; index < local.length; ++index) {
+      const key = local.key(index);
+      all[key] = Storage.prototype.getItem.call(local, key);
+    }
+    return all;
+  });
   await probe.page.close();
   return { printed, stored };
 }
@@ -703,7 +678,7 @@ async function scenarioStorage(args, art, session) {
   for (const entry of cases) {
     const beforeLoad = entry.beforeLoad
       ? new Function(`(${stopClock})(); (${entry.beforeLoad})();`) : new Function(`(${stopClock})();`);
-    const result = await probeStorage(session, args, entry.entries, beforeLoad, entry.after);
+    const result = await probeStorage(session, args, entry.entries, beforeLoad);
     check(result.printed.usable === (entry.usable || "1"), `${entry.name}: usable ${result.printed.usable}`);
     check(result.printed.state === entry.state, `${entry.name}: the store read ${result.printed.state}, expected ${entry.state}`);
     if (entry.text) check(result.printed.text === entry.text, `${entry.name}: the store read ${result.printed.text}`);
