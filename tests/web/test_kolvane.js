@@ -641,13 +641,13 @@ async function probeStorage(session, args, entries, beforeLoad) {
     const match = /^console\.log: (usable|state|text|replaced) ?(.*)$/.exec(line);
     if (match) printed[match[1]] = match[2];
   }
-  // Read past what the case's script did to the storage's calls.
+  // Through the storage taken before the case's script could hide it.
   const stored = await probe.page.evaluate(() => {
     const local = window.__kolvaneStorage;
     const all = {};
     for (let index = 0; index < local.length; ++index) {
       const key = local.key(index);
-      all[key] = Storage.prototype.getItem.call(local, key);
+      all[key] = local.getItem(key);
     }
     return all;
   });
