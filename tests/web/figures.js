@@ -73,10 +73,13 @@ function nativeDrawBoard(program) {
 }
 
 // Notes, in the page and from before its own script runs, the moments of its start: when the
-// WebAssembly was first handed to the browser, compiled and instantiated, when the fonts
-// had loaded (the first load that the page asked for), and the first frame drawn on the game's canvas (each in ms from navigation).
+// WebAssembly was first handed to the browser, compiled and instantiated, when the page's
+// font was ready (a font made from its bytes, added to the page's fonts, or the first load
+// that the page asked for), when the program first measured a text, and the first frame
+// drawn on the game's canvas (each in ms from navigation).
 function startProbe() {
-  const moments = { compileStarted: null, compiled: null, instantiated: null, fontsLoaded: null, firstFrame: null };
+  const moments = { compileStarted: null, compiled: null, instantiated: null, fontReady: null, firstText: null,
+                    firstFrame: null };
   window.__startMoments = moments;
   const now = () => performance.now();
   const wrap = (name, onResult) => {
@@ -98,17 +101,32 @@ function startProbe() {
   wrap("compileStreaming", () => { moments.compiled = now(); });
   wrap("instantiate", noteInstance);
   wrap("instantiateStreaming", noteInstance);
-  const noteFont = (prototype) => {
-    const original = prototype.load;
-    prototype.load = function (...args) {
-      return original.apply(this, args).then((result) => {
-        if (moments.fontsLoaded === null) moments.fontsLoaded = now();
-        return result;
-      });
-    };
+  const Instance = WebAssembly.Instance;
+  WebAssembly.Instance = function (...args) {
+    const instance = new Instance(...args);
+    if (moments.instantiated === null) moments.instantiated = now();
+    return instance;
   };
-  if (window.FontFaceSet) noteFont(FontFaceSet.prototype);
-  if (window.FontFace) noteFont(FontFace.prototype);
+  WebAssembly.Instance.prototype = Instance.prototype;
+  const noteFont = () => {
+    if (moments.fontReady === null) moments.fontReady = now();
+  };
+  if (window.FontFaceSet) {
+    for (const name of ["load", "add"]) {
+      const original = FontFaceSet.prototype[name];
+      FontFaceSet.prototype[name] = function (...args) {
+        const result = original.apply(this, args);
+        if (name === "add") noteFont();
+        else result.then(noteFont);
+        return result;
+      };
+    }
+  }
+  const measure = CanvasRenderingContext2D.prototype.measureText;
+  CanvasRenderingContext2D.prototype.measureText = function (...args) {
+    if (moments.firstText === null) moments.firstText = now();
+    return measure.apply(this, args);
+  };
   const original = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...args) {
     if (moments.firstFrame === null && this.canvas.id === "kolvane-canvas") moments.firstFrame = now();
@@ -140,20 +158,28 @@ const MOMENTS = [
   ["parsed", "the page parsed and its scripts run (domInteractive)"],
   ["compileStarted", "the WebAssembly handed to the browser"],
   ["compiled", "compiled"],
-  ["fontsLoaded", "the font loaded"],
+  ["fontReady", "the font ready"],
   ["instantiated", "instantiated"],
+  ["firstText", "the first text measured (the program drawing its first frame)"],
   ["firstFrame", "the first frame on the canvas"],
   ["firstPaint", "the first paint that shows it (first contentful paint)"],
 ];
 
+// The moments in the order they came, with the time from each to the next.
 function describeStarts(name, starts) {
   console.log(`${name}, medians of ${starts.length} starts, in ms from navigation:`);
+  const rows = [];
   for (const [key, what] of MOMENTS) {
-    const values = starts.map((start) => start[key]).filter((value) => value !== null);
+    const values = starts.map((start) => start[key]).filter((value) => value !== null && value !== undefined);
     if (values.length === 0) continue;
     const partial = values.length < starts.length ? ` (in ${values.length} of the starts)` : "";
-    console.log(`  ${median(values).toFixed(0).padStart(5)}  ${what}${partial}`);
+    rows.push([median(values), `${what}${partial}`]);
   }
+  rows.sort((first, second) => first[0] - second[0]);
+  rows.forEach(([time, what], index) => {
+    const step = index > 0 ? `+${(time - rows[index - 1][0]).toFixed(1)}` : "";
+    console.log(`  ${time.toFixed(1).padStart(6)} ${step.padStart(6)}  ${what}`);
+  });
 }
 
 function processorSeconds(pids) {

@@ -360,9 +360,19 @@ function installProbe() {
     if (handler) live.listeners.delete(keyOf(this, type, handler, options));
     return original.call(this, type, handler, options);
   });
+  // Whether the page's font was there, loaded, when the game window's first frame was drawn.
+  let fontAtFirstFrame = null;
+  wrap(CanvasRenderingContext2D.prototype, "putImageData", (original) => function (...args) {
+    if (fontAtFirstFrame === null && this.canvas.id === "kolvane-canvas") {
+      fontAtFirstFrame = [...document.fonts].some((face) => face.family.replace(/"/g, "") === "KolvaneText" &&
+                                                          face.status === "loaded");
+    }
+    return original.apply(this, args);
+  });
   window.__kolvaneProbe = {
     snapshot: () => ({ intervals: live.intervals.size, timeouts: live.timeouts.size,
                        listeners: live.listeners.size, timerCalls: calls.timers, frameCalls: calls.frames }),
+    fontAtFirstFrame: () => fontAtFirstFrame,
   };
 }
 
@@ -433,6 +443,11 @@ class Game {
     this.logs = [];
     page.on("console", (message) => this.logs.push(`console.${message.type()}: ${message.text()}`));
     page.on("pageerror", (error) => this.logs.push(`error: ${error.message}`));
+  }
+
+  // Whether the first frame was drawn with the page's font ready (the probe notes it).
+  async fontAtFirstFrame() {
+    return this.page.evaluate(() => window.__kolvaneProbe.fontAtFirstFrame());
   }
 
   // Errors the page reported.

@@ -62,6 +62,7 @@ async function scenarioWindow(args, art, session) {
   await game.page.reload();
   await game.waitForGame();
   check(await game.page.title() === TEXTS.mainCaption, `page title ${await game.page.title()}`);
+  check(await game.fontAtFirstFrame(), "the first frame was drawn before the page's font was ready");
   const layout = await game.page.evaluate(() => {
     const canvas = document.getElementById("kolvane-canvas");
     const main = canvas.closest(".kolvane-window");
@@ -531,15 +532,21 @@ async function scenarioFullGameUnkept(args, art, session) {
   await requireCleanLog(game);
 }
 
-// A browser without Uint8Array.fromBase64 (older than 2025's) decodes the page's WebAssembly
-// through a data: address instead; the game starts alike.
+// A browser without Uint8Array.fromBase64 (older than 2025's) decodes the page's font and
+// WebAssembly with atob instead; the game starts alike. One that cannot inflate the
+// WebAssembly (no DecompressionStream) does not start it, and the page says so.
 async function scenarioNoFromBase64(args, art, session) {
   const game = await session.open(args.url, { beforeLoad: () => { delete Uint8Array.fromBase64; } });
   await game.waitForGame();
   check(await game.page.evaluate(() => Uint8Array.fromBase64 === undefined), "the page still has Uint8Array.fromBase64");
   await game.moveMouse(...OFF_BOARD);
   check(countBalls(await game.stableBoard(art)) === 3, "the game does not start with three balls");
+  check(await game.fontAtFirstFrame(), "the first frame was drawn before the page's font was ready");
   await requireCleanLog(game);
+
+  const old = await session.open(args.url, { beforeLoad: () => { delete window.DecompressionStream; } });
+  await old.page.waitForSelector("#kolvane-failed", { visible: true, timeout: 15000 });
+  check(await old.page.$("#kolvane-canvas") === null, "a game window opened without the program");
 }
 
 async function scenarioScale(args, art, session) {

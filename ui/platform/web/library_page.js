@@ -54,8 +54,8 @@ mergeInto(LibraryManager.library, {
   kolvane_page_ended: function () { KolvanePage.pageEnded(); },
 
   kolvane_measure_text: function (text, length) { return KolvanePage.measureText(KolvanePage.stringAt(text, length)); },
-  kolvane_text_coverage: function (coverage, width, height, originX, baseline, text, length, textColour) {
-    KolvanePage.textCoverage(coverage, width, height, originX, baseline, KolvanePage.stringAt(text, length),
+  kolvane_text_pixels: function (pixels, width, height, originX, baseline, text, length, textColour) {
+    KolvanePage.textPixels(pixels, width, height, originX, baseline, KolvanePage.stringAt(text, length),
                              textColour);
   },
 

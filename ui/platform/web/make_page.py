@@ -5,11 +5,12 @@ Usage: make_page.py --shell shell.html --boot boot.js --script NAME.js --program
                     --output NAME.html
 
 The shell (written by make_shell.py) has three places: {{{ PROGRAM }}} takes the program's
-WebAssembly in base64, as the text of a script element that does not run; {{{ BOOT }}} the
-boot script, which hands that text to the browser to decode and compile on its own threads
-while the page is still being parsed; {{{ SCRIPT }}} emscripten's script of the program
-(its runtime, the page's script and the libraries). The WebAssembly is not compressed:
-inflating it would cost the page's own thread more than reading the larger text does.
+WebAssembly, deflated and in base64, as the text of a script element that does not run;
+{{{ BOOT }}} the boot script, which hands that text to the browser to decode, inflate and
+compile while the page is still being parsed; {{{ SCRIPT }}} emscripten's script of the
+program (its runtime, the page's script and the libraries). Deflated, the WebAssembly takes
+some 40 % of its size: the browser reads every character of the page twice (its parser and
+its look-ahead for resources), which costs its thread more than the inflating does.
 The page must be ASCII: a browser keeps an ASCII document in half the memory and reads it
 faster, so a character beyond ASCII in the shell or a script stops the build.
 """
@@ -18,6 +19,7 @@ import argparse
 import base64
 import re
 import sys
+import zlib
 from pathlib import Path
 
 PLACES = ("{{{ PROGRAM }}}", "{{{ BOOT }}}", "{{{ SCRIPT }}}")
@@ -56,7 +58,9 @@ def main():
     program = args.program.read_bytes()
     if program[:4] != b"\0asm":
         fail(f"{args.program} is not WebAssembly")
-    packed = base64.b64encode(program).decode("ascii")
+    # Raw DEFLATE, as the boot script's DecompressionStream("deflate-raw") takes it.
+    deflater = zlib.compressobj(9, zlib.DEFLATED, -zlib.MAX_WBITS)
+    packed = base64.b64encode(deflater.compress(program) + deflater.flush()).decode("ascii")
 
     # One pass, so that no text put in is searched for another place.
     filling = {PLACES[0]: packed, PLACES[1]: f"<script>\n{scripts[args.boot]}</script>",

@@ -7,9 +7,10 @@ Usage: make_shell.py --template page_shell.html.in --texts res/texts.h
 
 The shell carries a subset of the CJK font of the Linux program (WenQuanYi Micro Hei, the
 first face of its collection), made with fontTools' subsetter: every character of every
-text in res/texts.h, printable ASCII (the digits among it) and nothing else, as WOFF2 in a
-@font-face rule, so that the page draws its texts alike in every browser. The subset keeps
-the font's names, its licence among them, and the shell repeats the licence notice. The
+text in res/texts.h, printable ASCII (the digits among it) and nothing else, without its
+hinting, as WOFF2 in a data element (#kolvane-font) from which the page's first script
+makes the page's font, so that the page draws its texts alike in every browser. The subset
+keeps the font's names, its licence among them, and the shell repeats the licence notice. The
 template's @TEXT_NAME@ places take the texts of res/texts.h, HTML-escaped, every character
 beyond ASCII as a character reference; @FONT_BASE64@ takes the font. A character of texts.h
 that the font lacks stops the build.
@@ -55,6 +56,9 @@ def subset_font(font_path, characters):
     options.name_languages = ["*"]
     options.notdef_outline = True
     options.layout_features = ["*"]
+    # Without its hinting programs the font is smaller and the browser readies it sooner; the
+    # browsers draw it alike with or without them (they ignore a font's own hinting).
+    options.hinting = False
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=[ord(c) for c in characters if c not in "\n\t"])
     subsetter.subset(face)

@@ -44,48 +44,36 @@ void WebToolkit::RunLoop(const std::function<bool()>& done)
     }
 }
 
+// Each kind of message is handled out of line: the browser compiles a function of the
+// program when it is first called, so that the first message, the game window's paint,
+// compiles only what a paint takes.
 void WebToolkit::Dispatch(const PageMessage& message)
 {
     const auto kind = static_cast<PageMessageKind>(message.kind);
-    if (kind == PageMessageKind::HotKey) {
-        // A copy: the handler may register or drop keys.
-        const std::vector<portable::HotKeyState> keys = portable::RegisteredHotKeys();
-        for (const portable::HotKeyState& key : keys) {
-            if (key.modifiers == static_cast<win::UINT>(message.first)
-                && key.virtualKey == static_cast<win::UINT>(message.second))
-                portable::SendHotKey(key);
-        }
+    switch (kind) {
+    case PageMessageKind::HotKey:
+        DispatchHotKey(message);
         return;
-    }
-    if (kind == PageMessageKind::BoxAnswer) {
-        auto box = m_boxAnswers.find(message.first);
-        if (box != m_boxAnswers.end() && box->second == 0)
-            box->second = message.second;
+    case PageMessageKind::BoxAnswer:
+        DispatchBoxAnswer(message);
         return;
-    }
-    if (kind == PageMessageKind::Rescale) {
+    case PageMessageKind::Rescale:
         for (DialogWindow* window : portable::OpenWindows())
             m_pendingFrames.insert(window->serial);
         return;
-    }
-    if (kind == PageMessageKind::Task) {
-        auto task = m_tasks.find(message.first);
-        if (task != m_tasks.end()) {
-            std::function<void()> run = std::move(task->second);
-            m_tasks.erase(task);
-            run();
-        }
+    case PageMessageKind::Task:
+        DispatchTask(message);
         return;
-    }
-    if (kind == PageMessageKind::StorageChanged) {
+    case PageMessageKind::StorageChanged:
         // The registry changed, but the page cannot say which key: no section.
         portable::SendSettingChange(nullptr);
         return;
-    }
-    if (kind == PageMessageKind::Timer) {
+    case PageMessageKind::Timer:
         // The model drops a tick whose timer was killed after it was queued.
         portable::SendTimer(static_cast<uint64_t>(message.window), static_cast<uintptr_t>(message.first));
         return;
+    default:
+        break;
     }
     DialogWindow* window = OpenWindow(message.window);
     if (window == nullptr)
@@ -119,6 +107,34 @@ void WebToolkit::Dispatch(const PageMessage& message)
         break;
     default:
         break;
+    }
+}
+
+void WebToolkit::DispatchHotKey(const PageMessage& message)
+{
+    // A copy: the handler may register or drop keys.
+    const std::vector<portable::HotKeyState> keys = portable::RegisteredHotKeys();
+    for (const portable::HotKeyState& key : keys) {
+        if (key.modifiers == static_cast<win::UINT>(message.first)
+            && key.virtualKey == static_cast<win::UINT>(message.second))
+            portable::SendHotKey(key);
+    }
+}
+
+void WebToolkit::DispatchBoxAnswer(const PageMessage& message)
+{
+    auto box = m_boxAnswers.find(message.first);
+    if (box != m_boxAnswers.end() && box->second == 0)
+        box->second = message.second;
+}
+
+void WebToolkit::DispatchTask(const PageMessage& message)
+{
+    auto task = m_tasks.find(message.first);
+    if (task != m_tasks.end()) {
+        std::function<void()> run = std::move(task->second);
+        m_tasks.erase(task);
+        run();
     }
 }
 

@@ -109,11 +109,11 @@ void kolvane_close_message_box(int32_t box);
 // timer and listener.
 void kolvane_page_ended();
 
-// Text: the advance width of a line in the page's font, and the coverage of its glyphs in
-// textColour (0x00RRGGBB), drawn with their origin at (originX, baseline): width × height
-// bytes, 0 to 255, row by row.
+// Text: the advance width of a line in the page's font, and its glyphs drawn in textColour
+// (0x00RRGGBB) on nothing, with their origin at (originX, baseline): width × height pixels,
+// row by row, four bytes each (red, green, blue and the coverage, 0 to 255).
 int32_t kolvane_measure_text(const char16_t* text, int32_t length);
-void kolvane_text_coverage(uint8_t* coverage, int32_t width, int32_t height, int32_t originX, int32_t baseline,
+void kolvane_text_pixels(uint8_t* pixels, int32_t width, int32_t height, int32_t originX, int32_t baseline,
     const char16_t* text, int32_t length, uint32_t textColour);
 
 // Local storage, its keys and texts in UTF-8. A load answers a StoredState and, for Read,

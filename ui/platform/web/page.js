@@ -40,32 +40,28 @@ var KolvanePage = (function () {
     deviceScale: function () { return scale.device; }, showFrame: showFrame, showTextRun: showTextRun,
     postTask: postTask, startTimer: startTimer, stopTimer: stopTimer, watchHotKey: watchHotKey, unwatchHotKey: unwatchHotKey,
     openBox: openBox, addBoxButton: addBoxButton, showBox: showBox, closeBox: closeBox,
-    measureText: measureText, textCoverage: textCoverage, pageEnded: pageEnded,
+    measureText: measureText, textPixels: textPixels, pageEnded: pageEnded,
     storageLoad: storageLoad, storageTake: storageTake, storageUsable: storageUsable, storageReplace: storageReplace,
     storageLock: storageLock, storageUnlock: storageUnlock,
   };
 })();
 
 // The program's WebAssembly was handed to the browser by the page's boot script (boot.js),
-// which compiles it while the page is parsed; here it only becomes an instance.
+// which compiles it while the page is parsed; here it only becomes an instance, at once
+// once compiled (WebAssembly.instantiate would wait for a task of its own).
 Module["instantiateWasm"] = function (imports, receiveInstance) {
   KolvaneBoot.program.then(function (module) {
-    return WebAssembly.instantiate(module, imports);
-  }).then(function (instance) {
-    receiveInstance(instance);
-  }, function (reason) {
+    return new WebAssembly.Instance(module, imports);
+  }).then(receiveInstance, function (reason) {
     abort("the program could not start: " + reason);
   });
   return {};
 };
 
-// The program starts once the page's font is ready, so that the first frame shows its texts
-// in it; the boot script asked for the font when the page began.
+// The page's font is ready before the program starts: the boot script made it from its bytes.
 Module["preRun"] = Module["preRun"] || [];
 Module["preRun"].push(function () {
-  addRunDependency("kolvane-font");
   KolvanePage.start();
-  KolvaneBoot.font.then(function () { removeRunDependency("kolvane-font"); });
 });
 Module["onAbort"] = function () {
   var notice = document.getElementById("kolvane-failed");

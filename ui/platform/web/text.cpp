@@ -1,10 +1,10 @@
 // TextOut's text in the browser: one line in the font the page carries, 14 pixels to the em
 // in lines 16 pixels tall with the baseline 13 pixels down, as the Linux program draws it
 // with Pango, on an opaque band of the background colour. The page draws a line's glyphs
-// once, in their colour on nothing, and hands back their coverage; every later frame blends
-// that coverage here, so that the three lines of a frame cost no call into the page. Each
-// line is remembered on the surface as a text run, which a screen of more device pixels
-// shows again at its own resolution (frames.cpp).
+// once, in their colour on nothing, and hands back their pixels, of which the coverage is
+// kept; every later frame blends that coverage here, so that the three lines of a frame cost
+// no call into the page. Each line is remembered on the surface as a text run, which a screen
+// of more device pixels shows again at its own resolution (frames.cpp).
 #include <algorithm>
 #include <list>
 #include <string>
@@ -63,9 +63,13 @@ const DrawnLine& LineFor(std::u16string_view text, win::COLORREF textColour)
     line.bandWidth = kolvane_measure_text(text.data(), static_cast<int32_t>(text.size()));
     line.width = line.bandWidth + 2 * kInkMargin;
     line.height = kLinePixels + 2 * kInkMargin;
-    line.coverage.resize(static_cast<size_t>(line.width) * static_cast<size_t>(line.height));
-    kolvane_text_coverage(line.coverage.data(), line.width, line.height, kInkMargin, kInkMargin + kBaseline,
-        text.data(), static_cast<int32_t>(text.size()), PixelFromColorref(textColour));
+    const size_t count = static_cast<size_t>(line.width) * static_cast<size_t>(line.height);
+    std::vector<uint8_t> pixels(count * 4);
+    kolvane_text_pixels(pixels.data(), line.width, line.height, kInkMargin, kInkMargin + kBaseline, text.data(),
+        static_cast<int32_t>(text.size()), PixelFromColorref(textColour));
+    line.coverage.resize(count);
+    for (size_t index = 0; index < count; ++index)
+        line.coverage[index] = pixels[index * 4 + 3];
     line.ink = { line.width, line.height, 0, 0 };
     for (int32_t row = 0; row < line.height; ++row) {
         for (int32_t column = 0; column < line.width; ++column) {

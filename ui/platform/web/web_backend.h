@@ -54,7 +54,10 @@ public:
 
 private:
     void Dispatch(const PageMessage& message);
-    void HandleEdit(DialogWindow& window, int controlId, int32_t textLength);
+    [[gnu::noinline]] void DispatchHotKey(const PageMessage& message);
+    [[gnu::noinline]] void DispatchBoxAnswer(const PageMessage& message);
+    [[gnu::noinline]] void DispatchTask(const PageMessage& message);
+    [[gnu::noinline]] void HandleEdit(DialogWindow& window, int controlId, int32_t textLength);
     void Present(DialogWindow& window, int32_t scale);
 
     // Windows whose client surface changed since it was last shown.

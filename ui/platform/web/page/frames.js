@@ -1,9 +1,9 @@
 // Frames and text: a window's frame on its canvas, enlarged by whole device pixels on a
 // screen of more of them, its text runs drawn again at the screen's resolution; the scale
-// at which the page shows its windows; and text in the page's font, measured and drawn as
-// coverage for the C++ half to blend.
-// Uses: windows and openOrder (windows.js), post and MESSAGE (messages.js), offerOffline
-// (site.js).
+// at which the page shows its windows; and text in the page's font, measured and drawn for
+// the C++ half to blend.
+// Uses: windows, openOrder and showIcon (windows.js), post and MESSAGE (messages.js),
+// offerOffline (site.js).
 // Used by: windows.js (the scale, when a window shows or changes size), end.js, and the
 // start and the resize listener of page.js.
 
@@ -74,11 +74,13 @@ function showFrame(serial, rgba, width, height, deviceScale) {
     context.imageSmoothingEnabled = false;
     context.drawImage(frameCanvas, 0, 0, width * deviceScale, height * deviceScale);
   }
-  // Taking the keyboard lays the page out, and the site's worker asks the browser for work:
-  // both wait until the window's first frame is on its canvas, so as not to hold it up.
+  // Taking the keyboard lays the page out, the icon is drawn and encoded, and the site's
+  // worker asks the browser for work: all wait until the window's first frame is on its
+  // canvas, so as not to hold it up.
   if (record.firstFrame) {
     record.firstFrame = false;
     if (record.open && openOrder[openOrder.length - 1] === record) canvas.focus({ preventScroll: true });
+    showIcon(record);
     offerOffline();
   }
 }
@@ -122,7 +124,8 @@ function colour(value) {
   return "#" + (value & 0xFFFFFF).toString(16).padStart(6, "0");
 }
 
-function textCoverage(coverage, width, height, originX, baseline, text, textColour) {
+// The glyphs' pixels are copied whole; the C++ half takes their coverage from them.
+function textPixels(pixels, width, height, originX, baseline, text, textColour) {
   var context = textCanvas();
   var canvas = context.canvas;
   if (canvas.width < width || canvas.height < height) {
@@ -135,6 +138,5 @@ function textCoverage(coverage, width, height, originX, baseline, text, textColo
   context.textAlign = "left";
   context.fillStyle = colour(textColour);
   context.fillText(text, originX, baseline);
-  var pixels = context.getImageData(0, 0, width, height).data;
-  for (var index = 0; index < width * height; ++index) HEAPU8[coverage + index] = pixels[index * 4 + 3];
+  HEAPU8.set(context.getImageData(0, 0, width, height).data, pixels);
 }

@@ -6,7 +6,7 @@
 // Uses: listen, post, MESSAGE and DIALOG_KEY (messages.js), listenToCanvas (input.js),
 // scale and updateScale (frames.js), ended (messages.js).
 // Used by: input.js (the window that has the keyboard, a box's keys), frames.js (a
-// window's canvas), end.js.
+// window's canvas, and its icon at its first frame), end.js.
 
 var CONTROL = { DefaultPushButton: 0, Edit: 1, StaticText: 2 };
 var ICON = { 0x10: "error", 0x20: "question", 0x30: "warning", 0x40: "information" };
@@ -52,7 +52,7 @@ function createWindow(serial, templateId, caption, clientWidth, clientHeight, ow
   if (dialog) frame.dataset.owner = String(ownerSerial);
   var record = { serial: serial, templateId: templateId, frame: frame, dialog: dialog, controls: new Map(),
                  focus: 0, canvas: null, client: null, clientWidth: 0, clientHeight: 0, open: false,
-                 firstFrame: false };
+                 firstFrame: false, icon: null };
   makeCaption(frame, frame.id, caption, function () { post({ kind: MESSAGE.Close, window: serial }); });
   if (hasControls) {
     record.client = element("div", "kolvane-client", frame);
@@ -195,18 +195,27 @@ function setCursor(serial, hand) {
   if (record && record.canvas) record.canvas.classList.toggle("kolvane-hand", hand !== 0);
 }
 
-// The caption shows the icon on a canvas of its own, drawn at once; the browser's tab gets a
-// picture of it when it is ready, so that no encoding of one holds up the first frame.
+// The caption shows the icon on a canvas of its own, and the browser's tab gets a picture of
+// it when it is ready. The game window's icon waits for the window's first frame (showFrame),
+// so that neither the drawing nor the encoding holds that up.
 function setIcon(serial, pixels, width, height) {
   var record = windows.get(serial);
   if (!record) return;
+  record.icon = { pixels: HEAPU32.slice(pixels >> 2, (pixels >> 2) + width * height), width: width, height: height };
+  if (record.dialog || !record.firstFrame && record.open) showIcon(record);
+}
+
+function showIcon(record) {
+  var icon = record.icon;
+  if (!icon) return;
+  record.icon = null;
   var canvas = record.frame.querySelector(".kolvane-caption-icon");
-  canvas.width = width;
-  canvas.height = height;
+  canvas.width = icon.width;
+  canvas.height = icon.height;
   var context = canvas.getContext("2d");
-  var image = context.createImageData(width, height);
-  for (var index = 0; index < width * height; ++index) {
-    var pixel = HEAPU32[(pixels >> 2) + index]; // 0xAARRGGBB
+  var image = context.createImageData(icon.width, icon.height);
+  for (var index = 0; index < icon.width * icon.height; ++index) {
+    var pixel = icon.pixels[index]; // 0xAARRGGBB
     image.data[index * 4] = (pixel >>> 16) & 0xFF;
     image.data[index * 4 + 1] = (pixel >>> 8) & 0xFF;
     image.data[index * 4 + 2] = pixel & 0xFF;
