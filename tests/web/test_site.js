@@ -56,10 +56,16 @@ class SiteServer {
   }
 }
 
-// A copy of a site in a new folder.
+// A copy of a site in a new folder, put on the host an hour ago: a host tells a browser
+// whether a file changed by its time of change, to the second, so that a new build put up
+// in the same second as the copy it replaces would pass for that copy.
 function copySite(from) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kolvane-site-"));
-  for (const name of fs.readdirSync(from)) fs.copyFileSync(path.join(from, name), path.join(folder, name));
+  const anHourAgo = new Date(Date.now() - 3600 * 1000);
+  for (const name of fs.readdirSync(from)) {
+    fs.copyFileSync(path.join(from, name), path.join(folder, name));
+    fs.utimesSync(path.join(folder, name), anHourAgo, anHourAgo);
+  }
   return folder;
 }
 
