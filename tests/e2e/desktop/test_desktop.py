@@ -342,6 +342,10 @@ class NestedScreen:
         self.left, self.top, self.width, self.height = (int(re.search(rf"{label}:\s*(-?\d+)", text).group(1)) for label
                                                         in ("Absolute upper-left X", "Absolute upper-left Y",
                                                             "Width", "Height"))
+        # Weston follows the pointer once it has entered weston's window; the X server's
+        # pointer may start inside it, so it is taken out first, and the next move comes in.
+        session.xdotool("mousemove", self.left + self.width + 20, self.top + self.height + 20)
+        time.sleep(0.2)
 
     def capture(self):
         return Picture.from_x(self.session.x.capture(self.left, self.top, self.width, self.height))
