@@ -47,8 +47,8 @@ var KolvanePage = (function () {
 })();
 
 // The program's WebAssembly was handed to the browser by the page's boot script (boot.js),
-// which compiles it while the page is parsed; here it only becomes an instance, at once
-// once compiled (WebAssembly.instantiate would wait for a task of its own).
+// which compiles it while the page is parsed; here it only becomes an instance, made as soon
+// as the compile is done (WebAssembly.instantiate would wait for a task of its own).
 Module["instantiateWasm"] = function (imports, receiveInstance) {
   KolvaneBoot.program.then(function (module) {
     return new WebAssembly.Instance(module, imports);
