@@ -56,7 +56,7 @@ mergeInto(LibraryManager.library, {
   kolvane_measure_text: function (text, length) { return KolvanePage.measureText(KolvanePage.stringAt(text, length)); },
   kolvane_text_pixels: function (pixels, width, height, originX, baseline, text, length, textColour) {
     KolvanePage.textPixels(pixels, width, height, originX, baseline, KolvanePage.stringAt(text, length),
-                             textColour);
+                           textColour);
   },
 
   kolvane_storage_load: function (key, limit, length) {

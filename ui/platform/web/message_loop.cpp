@@ -44,9 +44,10 @@ void WebToolkit::RunLoop(const std::function<bool()>& done)
     }
 }
 
-// Each kind of message is handled out of line: the browser compiles a function of the
-// program when it is first called, so that the first message, the game window's paint,
-// compiles only what a paint takes.
+// The messages that take more than a call are handled by functions of their own: the browser
+// compiles a function of the program when it is first called, and the link keeps larger
+// functions apart, so that the first message, the game window's paint, compiles only what a
+// paint takes.
 void WebToolkit::Dispatch(const PageMessage& message)
 {
     const auto kind = static_cast<PageMessageKind>(message.kind);

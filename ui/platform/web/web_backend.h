@@ -54,10 +54,10 @@ public:
 
 private:
     void Dispatch(const PageMessage& message);
-    [[gnu::noinline]] void DispatchHotKey(const PageMessage& message);
-    [[gnu::noinline]] void DispatchBoxAnswer(const PageMessage& message);
-    [[gnu::noinline]] void DispatchTask(const PageMessage& message);
-    [[gnu::noinline]] void HandleEdit(DialogWindow& window, int controlId, int32_t textLength);
+    void DispatchHotKey(const PageMessage& message);
+    void DispatchBoxAnswer(const PageMessage& message);
+    void DispatchTask(const PageMessage& message);
+    void HandleEdit(DialogWindow& window, int controlId, int32_t textLength);
     void Present(DialogWindow& window, int32_t scale);
 
     // Windows whose client surface changed since it was last shown.
