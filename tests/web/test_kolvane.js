@@ -142,7 +142,7 @@ async function scenarioWindow(args, art, session) {
   // Idle, the page runs nothing: no timer, no animation frame.
   await requireIdle(game, "a new game");
 
-  // The font and the icon come from data: addresses inside the page.
+  // The tab's icon comes from a data: address that the page makes; nothing else is asked for.
   const pageUrl = pathToFileURL(args.page).href;
   const elsewhere = requests.filter((url) => url !== pageUrl && !url.startsWith("data:"));
   check(requests.includes(pageUrl) && elsewhere.length === 0,
