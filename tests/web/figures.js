@@ -12,6 +12,11 @@
 //   empty page with one canvas and one putImageData, in turns in one browser, and where
 //   the game's time went, read with the Performance API (the median of each moment over
 //   the runs); with --before, an earlier build of the page is taken in the same turns;
+// - the floor under that first frame: two pages made from the game's own, taken in the same
+//   turns. One carries the game's page (its styles, font and WebAssembly) with its scripts
+//   left out, and draws the empty page's frame at its end; the other also runs the page's
+//   first script (the font made, the WebAssembly inflated and compiled) and draws that
+//   frame once the module is compiled, without running any of the program;
 // - processor time of the page's main thread, and of all Chromium's processes, while the
 //   game sits idle for 10 s, beside the same for the empty page.
 "use strict";
@@ -228,13 +233,34 @@ async function idleProcessorTime(browser, url) {
            processes: cpuAfter - cpuBefore };
 }
 
+const EMPTY_FRAME = '<canvas id="kolvane-canvas" width="624" height="491"></canvas><script>' +
+                    'const c = document.getElementById("kolvane-canvas").getContext("2d");' +
+                    'c.putImageData(c.createImageData(624, 491), 0, 0);</script>';
+
+// The floor pages, made from the game's page in folder: its data alone, and its data with
+// its first script (boot.js), which hands over KolvaneBoot.program.
+function floorPages(page, folder) {
+  const html = fs.readFileSync(page, "latin1");
+  const scripts = [...html.matchAll(/<script>[\s\S]*?<\/script>/g)].map((match) => match[0]);
+  const boot = scripts.find((script) => script.includes("var KolvaneBoot"));
+  const program = scripts.find((script) => script.includes("var KolvanePage"));
+  if (!boot || !program || !html.includes("</body>")) throw new Error(`${page} is not a page of the game`);
+  const lean = html.replace(program, "");
+  const dataOnly = path.join(folder, "data-only.html");
+  fs.writeFileSync(dataOnly, lean.replace(boot, "").replace("</body>", `${EMPTY_FRAME}</body>`), "latin1");
+  const compiled = path.join(folder, "compiled-only.html");
+  const frame = EMPTY_FRAME.replace(/<script>(.*)<\/script>/, "<script>KolvaneBoot.program.then(function () { $1 });</script>");
+  fs.writeFileSync(compiled, lean.replace("</body>", `${frame}</body>`), "latin1");
+  return [["the game's page alone, its scripts left out", dataOnly],
+          ["the game's page with its first script, the module compiled and no program run", compiled]];
+}
+
 async function main() {
   const args = parseArguments(process.argv.slice(2));
-  const emptyPage = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "kolvane-empty-")), "empty.html");
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kolvane-pages-"));
+  const emptyPage = path.join(folder, "empty.html");
   fs.writeFileSync(emptyPage, '<!DOCTYPE html><html><head><meta charset="utf-8"><title>empty</title></head><body>' +
-                   '<canvas id="kolvane-canvas" width="624" height="491"></canvas><script>' +
-                   'const c = document.getElementById("kolvane-canvas").getContext("2d");' +
-                   'c.putImageData(c.createImageData(624, 491), 0, 0);</script></body></html>');
+                   EMPTY_FRAME + '</body></html>');
   const { browser, profile } = await launch();
   try {
     if (args.bench) {
@@ -271,6 +297,7 @@ async function main() {
 
     // The pages in turns, the empty one last in each turn; one start of each first, not
     // counted, so that the browser has read every file once.
+    pages.push(...floorPages(args.page, folder));
     pages.push(["an empty page with one canvas", emptyPage]);
     const starts = new Map(pages.map(([name]) => [name, []]));
     for (let run = -1; run < args.runs; ++run) {
@@ -302,7 +329,7 @@ async function main() {
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
-    fs.rmSync(path.dirname(emptyPage), { recursive: true, force: true });
+    fs.rmSync(folder, { recursive: true, force: true });
   }
 }
 
