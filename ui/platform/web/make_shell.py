@@ -62,6 +62,9 @@ def subset_font(font_path, characters):
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=[ord(c) for c in characters if c not in "\n\t"])
     subsetter.subset(face)
+    # The subset keeps the font's own time of change, so that the same sources make the same
+    # page (and the site the same digest, which a player's cached copy is checked against).
+    face.recalcTimestamp = False
     out = io.BytesIO()
     subset.save_font(face, out, options)
     return out.getvalue()
