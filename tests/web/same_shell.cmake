@@ -5,27 +5,24 @@
 #              -DTEXTS=res/texts.h -DFONT=wqy-microhei.ttc -DFOLDER=scratch -P same_shell.cmake
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
-set(written "")
-foreach(time IN ITEMS 1700000000 1700086400)
+foreach(build IN ITEMS first:1700000000 second:1700086400)
+  string(REPLACE ":" ";" build ${build})
+  list(GET build 0 name)
+  list(GET build 1 time)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${time}
             ${PYTHON} ${MAKE_SHELL} --template ${TEMPLATE} --texts ${TEXTS} --font ${FONT}
-            --output ${FOLDER}/shell-${time}.html --font-output ${FOLDER}/font-${time}.woff2
+            --output ${FOLDER}/${name}.html --font-output ${FOLDER}/${name}.woff2
     RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "make_shell.py failed (${failed})")
   endif()
-  list(APPEND written ${time})
 endforeach()
-list(GET written 0 first)
-list(GET written 1 second)
-foreach(kind IN ITEMS shell-@.html font-@.woff2)
-  string(REPLACE "@" ${first} one ${kind})
-  string(REPLACE "@" ${second} other ${kind})
-  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FOLDER}/${one} ${FOLDER}/${other}
+foreach(kind IN ITEMS html woff2)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FOLDER}/first.${kind} ${FOLDER}/second.${kind}
                   RESULT_VARIABLE differ)
   if(differ)
-    message(FATAL_ERROR "${one} and ${other}, written at two times from the same sources, differ")
+    message(FATAL_ERROR "the .${kind} files written a day apart from the same sources differ")
   endif()
 endforeach()
 file(REMOVE_RECURSE ${FOLDER})
