@@ -39,4 +39,7 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   add_test(NAME guest
     COMMAND ${PROJECT_SOURCE_DIR}/tools/guest/run-tests.sh --machine-status ${CMAKE_BINARY_DIR})
   set_tests_properties(guest PROPERTIES FIXTURES_SETUP guest TIMEOUT 5400 LABELS guest)
+  # How that boot meets qemu's own crashes, against a stand-in for qemu.
+  add_test(NAME guest.boot COMMAND ${PROJECT_SOURCE_DIR}/tests/guest/boot_test.sh)
+  set_tests_properties(guest.boot PROPERTIES TIMEOUT 120)
 endif()

@@ -14,6 +14,11 @@
 # Answers PROGRAM's exit status. When the machine does not reach PROGRAM within the boot
 # limit (300 s), or runs past the time limit (1800 s) in all, it is stopped, one line
 # says so on standard error, and the status is 124. No qemu process outlives this script.
+#
+# qemu itself now and then crashes while the guest's kernel starts (a write through a
+# memory region that is not there yet, seen with many virtual processors): when it dies of
+# a signal before the guest has reached PROGRAM, nothing has run yet, and the machine is
+# booted once more, which one line says. A crash after that is reported, not retried.
 set -euo pipefail
 
 machine=
@@ -46,22 +51,24 @@ drives=(-drive "file=$machine/root.img,format=raw,if=virtio,snapshot=on")
 [[ -z "$prefix_disk" ]] || drives+=(-drive "file=$prefix_disk,format=raw,if=virtio,$prefix_mode")
 
 # -cpu max without SMAP: with it, wine's processes die in a kernel fault at an iret on
-# the user stack under emulation.
+# the user stack under emulation. Two processors at most: the tests run one at a time, so
+# more make them no faster (140 s against 134 s for the short set with fifteen), and each
+# one more is one more thread in which qemu can crash.
+cpus=$(nproc)
+[[ $cpus -le 2 ]] || cpus=2
 command=(
   qemu-system-x86_64 -nodefaults -no-user-config -machine pc,accel=tcg -cpu max,-smap
-  -smp "$(nproc)" -m 3072 -display none -vga none -monitor none -nic none -no-reboot
+  -smp "$cpus" -m 3072 -display none -vga none -monitor none -nic none -no-reboot
   -serial "file:$log"
   -kernel "$machine/vmlinuz" -initrd "$machine/initrd.img"
   -append "root=/dev/vda rw console=ttyS0 panic=-1 quiet init=/sbin/kolvane-init kolvane_run=$program kolvane_limit=$time_limit"
   "${drives[@]}"
 )
 
-# timeout(1) is a second guard: were this script killed outright, it still ends qemu.
-timeout -s KILL $((time_limit + 60)) "${command[@]}" &
-qemu=$!
+qemu=
 # qemu is the child of timeout, which reaps it and ends when it has gone.
 stop_qemu() {
-  if kill -0 "$qemu" 2>/dev/null; then
+  if [[ -n "$qemu" ]] && kill -0 "$qemu" 2>/dev/null; then
     pkill -KILL -P "$qemu" 2>/dev/null || true
     wait "$qemu" 2>/dev/null || true
   fi
@@ -69,30 +76,57 @@ stop_qemu() {
 trap stop_qemu EXIT
 trap 'exit 143' TERM INT HUP
 
-start=$SECONDS
-booted=false
-while kill -0 "$qemu" 2>/dev/null; do
-  if [[ $booted == false ]] && grep -q '^kolvane-guest: running' "$log"; then
-    booted=true
-  fi
-  elapsed=$((SECONDS - start))
-  if [[ $booted == false && $elapsed -ge $boot_limit ]]; then
-    stop_qemu
-    echo "guest: the test machine did not boot within $boot_limit s (serial log: $log)" >&2
-    exit 124
-  fi
-  if [[ $elapsed -ge $time_limit ]]; then
-    stop_qemu
-    echo "guest: the test machine ran past its limit of $time_limit s and was stopped (serial log: $log)" >&2
-    exit 124
-  fi
-  sleep 1
-done
-wait "$qemu" 2>/dev/null || true
+# One boot, watched until qemu has gone; qemu's status is left in qemu_status.
+boot_once() {
+  : >"$log"
+  # timeout(1) is a second guard: were this script killed outright, it still ends qemu.
+  timeout -s KILL $((time_limit + 60)) "${command[@]}" &
+  qemu=$!
+  local start=$SECONDS elapsed
+  booted=false
+  while kill -0 "$qemu" 2>/dev/null; do
+    if [[ $booted == false ]] && grep -q '^kolvane-guest: running' "$log"; then
+      booted=true
+    fi
+    elapsed=$((SECONDS - start))
+    if [[ $booted == false && $elapsed -ge $boot_limit ]]; then
+      stop_qemu
+      echo "guest: the test machine did not boot within $boot_limit s (serial log: $log)" >&2
+      exit 124
+    fi
+    if [[ $elapsed -ge $time_limit ]]; then
+      stop_qemu
+      echo "guest: the test machine ran past its limit of $time_limit s and was stopped (serial log: $log)" >&2
+      exit 124
+    fi
+    sleep 1
+  done
+  qemu_status=0
+  wait "$qemu" 2>/dev/null || qemu_status=$?
+  qemu=
+  # The last lines may have come after the last look.
+  [[ $booted == true ]] || ! grep -q '^kolvane-guest: running' "$log" || booted=true
+}
 
+# Killed by a signal of its own fault: SIGILL, SIGABRT, SIGBUS, SIGFPE or SIGSEGV.
+crashed() {
+  case $qemu_status in
+  132 | 134 | 135 | 136 | 139) return 0 ;;
+  *) return 1 ;;
+  esac
+}
+
+boot_once
+if [[ $booted == false ]] && crashed; then
+  cp "$log" "$log.crashed"
+  echo "guest: qemu crashed (signal $((qemu_status - 128))) before the test machine booted; booting it once more (first serial log: $log.crashed)" >&2
+  boot_once
+fi
 status=$(sed -n 's/^kolvane-guest: finished with status \([0-9]*\).*/\1/p' "$log" | tail -n 1)
 if [[ -z "$status" ]]; then
-  if grep -q '^kolvane-guest: the time limit' "$log"; then
+  if crashed; then
+    echo "guest: qemu crashed (signal $((qemu_status - 128))) before $program finished (serial log: $log)" >&2
+  elif grep -q '^kolvane-guest: the time limit' "$log"; then
     echo "guest: the test machine ran past its limit of $time_limit s and powered itself off (serial log: $log)" >&2
   elif [[ $booted == false ]]; then
     echo "guest: the test machine stopped before it booted (serial log: $log)" >&2
