@@ -15,8 +15,8 @@
 # limit (300 s), or runs past the time limit (1800 s) in all, it is stopped, one line
 # says so on standard error, and the status is 124. No qemu process outlives this script.
 #
-# qemu itself now and then crashes while the guest's kernel starts (a write through a
-# memory region that is not there yet, seen with many virtual processors): when it dies of
+# qemu itself has crashed while the guest's kernel was starting (a write through a
+# memory region that was not there, seen with fifteen virtual processors): when it dies of
 # a signal before the guest has reached PROGRAM, nothing has run yet, and the machine is
 # booted once more, which one line says. A crash after that is reported, not retried.
 set -euo pipefail
@@ -44,7 +44,6 @@ done
 [[ $# -eq 1 && -n "$machine" ]] || { echo "usage: boot.sh --machine DIR [options] -- PROGRAM" >&2; exit 2; }
 program=$1
 [[ -n "$log" ]] || log=$(mktemp --tmpdir kolvane-guest.XXXXXX.log)
-: >"$log"
 
 drives=(-drive "file=$machine/root.img,format=raw,if=virtio,snapshot=on")
 [[ -z "$exchange" ]] || drives+=(-drive "file=$exchange,format=raw,if=virtio")
