@@ -245,7 +245,9 @@ function floorPages(page, folder) {
   const boot = scripts.find((script) => script.includes("var KolvaneBoot"));
   const program = scripts.find((script) => script.includes("var KolvanePage"));
   if (!boot || !program || !html.includes("</body>")) throw new Error(`${page} is not a page of the game`);
-  const lean = html.replace(program, "");
+  // Their added scripts are no script of the game's, which the game's policy would stop: the
+  // floor pages go without it.
+  const lean = html.replace(program, "").replace(/<meta http-equiv="Content-Security-Policy"[^>]*>\n?/, "");
   const dataOnly = path.join(folder, "data-only.html");
   fs.writeFileSync(dataOnly, lean.replace(boot, "").replace("</body>", `${EMPTY_FRAME}</body>`), "latin1");
   const compiled = path.join(folder, "compiled-only.html");

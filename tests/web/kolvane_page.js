@@ -376,6 +376,16 @@ function installProbe() {
   };
 }
 
+// Puts every Content-Security-Policy violation of the page on its console as an error, so
+// that a page's clean log (requireCleanLog) also says that its policy refused nothing.
+const POLICY_VIOLATION = "Content-Security-Policy refused";
+function reportPolicyViolations() {
+  window.addEventListener("securitypolicyviolation", (event) => {
+    console.error(`Content-Security-Policy refused ${event.blockedURI || "?"} (${event.effectiveDirective}) ` +
+                  `at ${event.sourceFile}:${event.lineNumber}`);
+  });
+}
+
 class Session {
   constructor(name, artifacts) {
     this.name = name;
@@ -405,6 +415,8 @@ class Session {
     this.games.push(game);
     await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2],
                              isMobile: phone, hasTouch: phone });
+    // Before the probe, which would count its listener as the page's.
+    await page.evaluateOnNewDocument(reportPolicyViolations);
     if (probe) await page.evaluateOnNewDocument(installProbe);
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(url);
@@ -448,6 +460,11 @@ class Game {
   // Whether the first frame was drawn with the page's font ready (the probe notes it).
   async fontAtFirstFrame() {
     return this.page.evaluate(() => window.__kolvaneProbe.fontAtFirstFrame());
+  }
+
+  // The violations of the page's Content-Security-Policy that the page reported.
+  policyViolations() {
+    return this.logs.filter((line) => line.includes(POLICY_VIOLATION));
   }
 
   // Errors the page reported.

@@ -7,6 +7,7 @@
 // page's log when the scenario failed.
 "use strict";
 
+const fs = require("fs");
 const path = require("path");
 const { pathToFileURL } = require("url");
 const {
@@ -470,6 +471,9 @@ async function scenarioFullGame(args, art, session) {
   check(await recordLineMatches(game, reloaded, line),
         `after a reload the record line does not show the stored name; the storage holds ${await game.storedRecord()}`);
   await session.screenshot("reloaded");
+  // The whole game ran under the page's Content-Security-Policy, which refused nothing.
+  check(await game.page.$('meta[http-equiv="Content-Security-Policy"]') !== null, "the page has no policy");
+  check(game.policyViolations().length === 0, `the policy refused:\n${game.policyViolations().join("\n")}`);
   await requireCleanLog(game);
 }
 
@@ -547,6 +551,42 @@ async function scenarioNoFromBase64(args, art, session) {
   const old = await session.open(args.url, { beforeLoad: () => { delete window.DecompressionStream; } });
   await old.page.waitForSelector("#kolvane-failed", { visible: true, timeout: 15000 });
   check(await old.page.$("#kolvane-canvas") === null, "a game window opened without the program");
+}
+
+// The page's Content-Security-Policy is in force (the other scenarios play under it and say
+// that it refused nothing): a script and a style put into the page are refused, and said,
+// while the game plays; without 'wasm-unsafe-eval' the program cannot start, and the page
+// says so.
+async function scenarioPolicy(args, art, session) {
+  const original = fs.readFileSync(args.page, "latin1");
+  const copy = (name, text) => {
+    const file = path.join(session.artifacts, name);
+    fs.writeFileSync(file, text, "latin1");
+    return pathToFileURL(file).href;
+  };
+  const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(original);
+  check(policy && policy[1].includes(" 'wasm-unsafe-eval'") && !policy[1].includes("unsafe-inline"),
+        `the page's policy: ${policy && policy[1]}`);
+
+  const injected = copy("injected.html", original.replace("</body>", '<script>window.kolvaneInjected = true;</script>\n' +
+                        '<p id="kolvane-injected" style="color: rgb(255, 0, 0)">injected</p>\n</body>'));
+  const game = await session.open(injected);
+  await game.waitForGame();
+  await game.moveMouse(...OFF_BOARD);
+  check(countBalls(await game.stableBoard(art)) === 3, "the game does not start with three balls");
+  check(await game.page.evaluate(() => window.kolvaneInjected === undefined), "a script put into the page ran");
+  check(await game.page.$eval("#kolvane-injected", (element) => getComputedStyle(element).color) !== "rgb(255, 0, 0)",
+        "a style attribute put into the page took effect");
+  const refused = await poll(() => (game.policyViolations().length >= 2 ? game.policyViolations() : null), 3000,
+                             "the page to report what its policy refused");
+  check(refused.length === 2 && refused.some((line) => line.includes("inline (script-src-elem)")) &&
+        refused.some((line) => line.includes("inline (style-src-attr)")), `the policy refused:\n${refused.join("\n")}`);
+
+  const noWasm = await session.open(copy("no-wasm-unsafe-eval.html", original.replace(" 'wasm-unsafe-eval'", "")));
+  await noWasm.page.waitForSelector("#kolvane-failed", { visible: true, timeout: 15000 });
+  check(await noWasm.page.$("#kolvane-canvas") === null, "a game window opened without its program");
+  check(noWasm.policyViolations().some((line) => line.includes("wasm-eval (script-src)")),
+        `the policy refused:\n${noWasm.policyViolations().join("\n")}`);
 }
 
 async function scenarioScale(args, art, session) {
@@ -841,6 +881,7 @@ const SCENARIOS = {
   "full-game": scenarioFullGame,
   scale: scenarioScale,
   "no-from-base64": scenarioNoFromBase64,
+  policy: scenarioPolicy,
   storage: scenarioStorage,
   "full-game-unkept": scenarioFullGameUnkept,
   "two-tabs": scenarioTwoTabs,

@@ -21,6 +21,8 @@ The worker carries the build: a digest of every other file of the site. A browse
 the worker with the host's at every visit, so a new build, whose digest differs, installs
 its worker at the next visit; that worker caches the new files under the new digest and
 drops the older copy (service_worker.js says how). The same inputs make the same bytes.
+The page's Content-Security-Policy is written again over index.html as it stands, so that
+it covers whatever the site's page holds.
 """
 
 import hashlib
@@ -32,6 +34,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from make_page import fail, path_arguments, require_once  # noqa: E402
 from make_shell import read_texts  # noqa: E402
+from page_policy import PolicyError, seal  # noqa: E402
 
 THEME_COLOUR = "#3a6ea5"  # the page's desktop, behind the game window
 ICON_SIZES = (192, 512)
@@ -69,8 +72,12 @@ def main():
     args = path_arguments(__doc__, ("page", "icons", "texts", "worker", "output"))
     page = args.page.read_text(encoding="ascii")
     require_once(page, [HEAD_END], args.page)
+    try:
+        index = seal(page.replace(HEAD_END, site_head() + HEAD_END))
+    except PolicyError as error:
+        fail(f"the site's page has no policy that covers it: {error}")
     files = {
-        "index.html": page.replace(HEAD_END, site_head() + HEAD_END).encode("ascii"),
+        "index.html": index.encode("ascii"),
         MANIFEST: (json.dumps(manifest(read_texts(args.texts)), ensure_ascii=False, indent=2) + "\n").encode("utf-8"),
     }
     for size in ICON_SIZES:
