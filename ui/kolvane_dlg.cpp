@@ -175,7 +175,7 @@ bool CKolvaneDlg::PlayKey(win::UINT virtualKey, bool repeated)
             return false;
         if (!repeated && m_busy != 1) {
             // The first press shows where Space acts; the next one clicks there.
-            if (HasHoverCell())
+            if (HasKeyboardCell())
                 PressCell(CellPos { m_hoverX, m_hoverY });
             else
                 ShowKeyboardCell();
@@ -200,12 +200,13 @@ bool CKolvaneDlg::PlayKey(win::UINT virtualKey, bool repeated)
     }
 }
 
-bool CKolvaneDlg::HasHoverCell() const
+bool CKolvaneDlg::HasKeyboardCell() const
 {
-    return IsOnBoard(m_hoverX, m_hoverY);
+    return m_hoverFromKeys == 1 && IsOnBoard(m_hoverX, m_hoverY);
 }
 
-// With no cell marked, the keys start on the selected ball, or else on the first cell.
+// The keys' first press, while the marks are not theirs (on no cell, or on the mouse's),
+// shows their cell: on the selected ball, or else on the first cell.
 void CKolvaneDlg::ShowKeyboardCell()
 {
     if (m_game.m_selected == 1 && IsOnBoard(m_game.m_selX, m_game.m_selY)) {
@@ -219,17 +220,16 @@ void CKolvaneDlg::ShowKeyboardCell()
     DrawBoard();
 }
 
-// From the marked cell (the keys' or the mouse's) one step, stopping at the board's edges;
-// with no cell marked, the first key shows where the cell is.
+// One step from the keyboard's cell, stopping at the board's edges; the first key shows
+// where the cell is.
 void CKolvaneDlg::MoveKeyboardCell(int32_t dx, int32_t dy)
 {
-    if (!HasHoverCell()) {
+    if (!HasKeyboardCell()) {
         ShowKeyboardCell();
         return;
     }
     int32_t x = std::clamp(m_hoverX + dx, 0, kBoardWidth - 1);
     int32_t y = std::clamp(m_hoverY + dy, 0, kBoardHeight - 1);
-    m_hoverFromKeys = 1;
     if (x == m_hoverX && y == m_hoverY)
         return;
     m_hoverX = x;

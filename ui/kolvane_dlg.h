@@ -94,6 +94,6 @@ private:
     // the key was one of them.
     bool PlayKey(win::UINT virtualKey, bool repeated);
     void MoveKeyboardCell(int32_t dx, int32_t dy);
-    bool HasHoverCell() const;
+    bool HasKeyboardCell() const;
     void ShowKeyboardCell();
 };

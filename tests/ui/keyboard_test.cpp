@@ -235,27 +235,38 @@ TEST_F(KeyboardTest, TheCellStopsAtTheEdgesAndStartsOnTheSelectedBall)
         EXPECT_EQ(window.m_hoverY, 9);
         EXPECT_EQ(driver.FrameCount(), frames + 18);
 
-        // With a ball selected and no cell marked, the keys start on the ball.
-        driver.MoveMouse(CellCentre(2, 3).x, CellCentre(2, 3).y);
-        Click(driver, CellCentre(2, 3));
-        driver.MoveMouse(10, 10);
-        EXPECT_EQ(window.m_hoverX, -1) << "the mouse's own marks go when it leaves the board";
-        EXPECT_TRUE(driver.PressKey(kDown));
-        EXPECT_EQ(window.m_hoverX, 2);
-        EXPECT_EQ(window.m_hoverY, 3);
-        EXPECT_TRUE(driver.PressKey(kDown));
-        EXPECT_EQ(window.m_hoverY, 4);
+        // With a ball selected, the keys start on the ball: with no cell marked, and with
+        // the mouse's marks on another cell.
+        for (bool mouseOnBoard : { false, true }) {
+            driver.MoveMouse(CellCentre(2, 3).x, CellCentre(2, 3).y);
+            Click(driver, CellCentre(2, 3));
+            if (mouseOnBoard) {
+                driver.MoveMouse(CellCentre(8, 8).x, CellCentre(8, 8).y);
+            } else {
+                driver.MoveMouse(10, 10);
+                EXPECT_EQ(window.m_hoverX, -1) << "the mouse's own marks go when it leaves the board";
+            }
+            EXPECT_TRUE(driver.PressKey(kDown));
+            EXPECT_EQ(window.m_hoverX, 2);
+            EXPECT_EQ(window.m_hoverY, 3);
+            EXPECT_TRUE(driver.PressKey(kDown));
+            EXPECT_EQ(window.m_hoverY, 4);
+        }
     });
 }
 
 TEST_F(KeyboardTest, TheMouseTakesTheMarksBackWhenItMovesOverTheBoard)
 {
     RunWindow([](CKolvaneDlg& window, WindowDriver& driver) {
-        // The mouse marks (1, 1); the keys move the marks on from there.
+        // The mouse marks (1, 1); the first arrow shows the keyboard's own cell instead, and
+        // the next one moves it.
         CPoint mouse = CellCentre(1, 1);
         driver.MoveMouse(mouse.x, mouse.y);
-        EXPECT_TRUE(driver.PressKey(kRight));
-        EXPECT_EQ(FramedCells(driver.Frame()), (Cells { { 2, 1 } }));
+        EXPECT_EQ(FramedCells(driver.Frame()), (Cells { { 1, 1 } }));
+        EXPECT_TRUE(driver.PressKey(kDown));
+        EXPECT_EQ(FramedCells(driver.Frame()), (Cells { { 0, 0 } }));
+        EXPECT_TRUE(driver.PressKey(kDown));
+        EXPECT_EQ(FramedCells(driver.Frame()), (Cells { { 0, 1 } }));
         // A move to where the mouse already was (the system sends one when a window under a
         // resting pointer opens or closes) is no move; the mouse leaving the board leaves
         // the keyboard's marks too.
@@ -264,20 +275,28 @@ TEST_F(KeyboardTest, TheMouseTakesTheMarksBackWhenItMovesOverTheBoard)
         driver.MoveMouse(600, 300);
         driver.MoveMouse(5, 5);
         EXPECT_EQ(driver.FrameCount(), frames);
-        EXPECT_EQ(window.m_hoverX, 2);
+        EXPECT_EQ(window.m_hoverX, 0);
         EXPECT_EQ(window.m_hoverY, 1);
         // Over the board the mouse takes them back to its own cell...
         driver.MoveMouse(CellCentre(6, 6).x, CellCentre(6, 6).y);
         EXPECT_EQ(FramedCells(driver.Frame()), (Cells { { 6, 6 } }));
-        // ...and they are the mouse's again: they go when it leaves the board.
+        // ...and they are the mouse's again: they go when it leaves the board, and Space
+        // first shows the keyboard's cell rather than clicking where the mouse was.
+        driver.MoveMouse(CellCentre(2, 3).x, CellCentre(2, 3).y);
+        window.m_game.m_board[CellIndex(2, 3)] = 6;
+        EXPECT_TRUE(driver.PressKey(kSpace));
+        EXPECT_EQ(window.m_game.m_selected, 0);
+        EXPECT_EQ(FramedCells(driver.Frame()), (Cells { { 0, 0 } }));
+        driver.MoveMouse(CellCentre(2, 3).x + 1, CellCentre(2, 3).y);
         driver.MoveMouse(600, 300);
         EXPECT_EQ(window.m_hoverX, -1);
         EXPECT_TRUE(FramedCells(driver.Frame()).empty());
 
         // A move within the cell the keys have marked takes the marks without a repaint.
-        driver.MoveMouse(CellCentre(3, 3).x, CellCentre(3, 3).y);
-        EXPECT_TRUE(driver.PressKey(kLeft));
         EXPECT_TRUE(driver.PressKey(kRight));
+        Hold(driver, kRight, 3);
+        Hold(driver, kDown, 3);
+        EXPECT_EQ(FramedCells(driver.Frame()), (Cells { { 3, 3 } }));
         frames = driver.FrameCount();
         driver.MoveMouse(CellCentre(3, 3).x + 5, CellCentre(3, 3).y);
         EXPECT_EQ(driver.FrameCount(), frames);

@@ -135,6 +135,9 @@ class Game:
         self.size = (0, 0)
 
     def start(self):
+        # The game window opens in the middle of the screen, where the X server puts the
+        # pointer: the pointer waits in a corner, so that no hover frame shows at the start.
+        xdotool("mousemove", "1010", "760")
         self.process = subprocess.Popen([WINE, self.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.window = wait_for_window(MAIN_TITLE, timeout=60)
         # The first frame is drawn once the window shows; wait for the board frame.
