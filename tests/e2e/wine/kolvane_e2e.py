@@ -395,11 +395,14 @@ def test_hot_key(game):
     poll(lambda: tile_cells(game, game.shot(), photos, board) == 0, 5, 0.1, "the balls again")
 
     # The About box runs its own loop, owned by the game window; the hot key still reaches
-    # the game window behind it. Cells the box hides cannot show it, so any tile counts.
+    # the game window behind it. The box opens over the middle of the board: it moves off
+    # the game window first, and any tile counts still.
     game.click(530, 436)
     about = wait_for_window(ABOUT_TITLE)
     time.sleep(0.3)
     game.save(Shot(), "about")
+    xdotool("windowmove", "--sync", str(about), "640", "540")
+    poll(lambda: window_geometry(about)[0] >= 630, 5, 0.1, "the About box to move")
     xdotool("key", "ctrl+alt+shift+F2")
     poll(lambda: tile_cells(game, game.shot(), photos, board) > 0, 5, 0.1, "tiles behind the About box")
     close_window(about)
