@@ -1,14 +1,40 @@
 #!/usr/bin/env bash
-# Installs, from Debian's archive, whatever the build and the tests need and this machine
-# lacks. Runs apt-get as root, or through sudo otherwise; does nothing when all is there.
+# Installs, from Debian's archive, what this machine lacks of one set of packages. Runs
+# apt-get as root, or through sudo otherwise; does nothing when all is there.
+#
+# Usage: tools/install-deps.sh [SET]
+#   play       what building and playing the Linux program needs (./play.sh)
+#   play-web   what building the page for a browser needs (./play.sh --web)
+#   all        the default: every build and every test (./test.sh)
 set -euo pipefail
 
-packages=(
-  # the build, the unit tests and the benchmarks
-  cmake g++ make pkg-config googletest libgtest-dev libbenchmark-dev
-  # the Linux program: GTK 3 with Pango, cairo and gdk-pixbuf, X11 for the hot key, and a
-  # font that has the Chinese texts
-  libgtk-3-dev libx11-dev fonts-wqy-microhei
+# The Linux program `kolvane`: the compiler and the build tools, GTK 3 with Pango, cairo and
+# gdk-pixbuf, X11 for the hot key, python3 (which the build's configuration looks up for the
+# art program that draws the desktop icons), the font that has the Chinese texts, and
+# xdpyinfo (x11-utils), with which ./play.sh tries the display before the long build.
+play=(
+  cmake make g++ pkg-config
+  libgtk-3-dev libx11-dev
+  python3
+  fonts-wqy-microhei
+  x11-utils
+)
+
+# The page: emscripten, and fontTools with brotli for the WOFF2 subset of the Chinese font
+# it carries, and the art program on cairo for the installable site's icons.
+play_web=(
+  cmake make
+  emscripten
+  python3 python3-fonttools python3-brotli python3-cairo
+  fonts-wqy-microhei
+)
+
+# Everything else is for the tests, the benchmarks, the Windows programs and the package.
+workshop=(
+  # the unit tests and the benchmarks
+  googletest libgtest-dev libbenchmark-dev
+  # the desktop icons are drawn at build time by the art program
+  python3-cairo
   # the Windows program: MinGW-w64 for i686 and x86-64, wine64 to run the 64-bit build,
   # and icoutils to read the resources of the 32-bit one
   mingw-w64 g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 icoutils
@@ -19,29 +45,37 @@ packages=(
   # emulation
   debootstrap e2fsprogs qemu-system-x86
   # tests in real windows: a virtual X server, a window manager, input and screenshots
-  xvfb openbox xdotool x11-utils imagemagick
+  xvfb openbox xdotool imagemagick
   # the conformance suite presses the hot key on the X server itself (XTest)
   libxtst-dev
-  # the end-to-end drivers and the resource checks are Python scripts
-  python3
-  # the desktop icons are drawn at build time by the art program
-  python3-cairo
   # high-density and Wayland tests: an XSETTINGS daemon that changes GTK's window scale,
   # and the Wayland compositor
   xsettingsd weston
   # the Debian package: library dependencies, and the checks of its files
   dpkg-dev lintian appstream desktop-file-utils man-db
-  # the game in a browser: emscripten for the page, fontTools (with brotli for WOFF2) for
-  # the subset of the Chinese font it carries, and Chromium for its tests (driven by
-  # puppeteer-core from the npm registry; Node.js and npm come with the machine)
-  emscripten python3-fonttools python3-brotli chromium
+  # the page's tests: Chromium (driven by puppeteer-core from the npm registry; Node.js
+  # and npm come with the machine)
+  chromium
   # the fuzz targets: clang with libFuzzer and its sanitizer runtimes, and llvm-cov for
   # the coverage they reach
   clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
 )
 
+set_name=${1:-all}
+case $set_name in
+play) packages=("${play[@]}") ;;
+play-web) packages=("${play_web[@]}") ;;
+all) packages=("${play[@]}" "${play_web[@]}" "${workshop[@]}") ;;
+*)
+  echo "Usage: $0 [play|play-web|all]" >&2
+  exit 2
+  ;;
+esac
+
 missing=()
 for package in "${packages[@]}"; do
+  # A package named by two sets is asked for once.
+  [[ " ${missing[*]} " == *" $package "* ]] && continue
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done

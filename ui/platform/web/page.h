@@ -26,6 +26,7 @@ enum class PageMessageKind : int32_t {
     Rescale = 12, // the device pixels per window pixel changed: every frame again
     Task = 13, // first: the number of a task whose time has come (web_backend::PostTask)
     StorageChanged = 14, // another tab changed the registry's text
+    KeyDown = 15, // first: a virtual key, second: MOD_ flags, third: 1 for an auto-repeat
 };
 
 // A message as the page writes it: window is the serial of the window it is for (0 for

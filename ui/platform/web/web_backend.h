@@ -28,6 +28,7 @@ public:
     void Activate(DialogWindow& window) override;
     void MoveWindow(DialogWindow& window, int32_t x, int32_t y) override;
     CPoint WindowPosition(const DialogWindow& window) override;
+    void CentreWindow(DialogWindow& window, const DialogWindow* over) override;
     bool IsIconic(const DialogWindow& window) override;
     void ShowIcons(DialogWindow& window) override;
     void ShowFocus(DialogWindow& window, int controlId) override;

@@ -1,6 +1,8 @@
 // Input, as messages: left clicks and moves on a window's canvas in client pixels, the
-// dialog manager's keys for the window or box that has the keyboard, the hot key while the
-// page has the keyboard, timer ticks, and the tasks of the C++ half once their time comes.
+// dialog manager's keys for the window or box that has the keyboard, the arrows, Space, the
+// letters and the digits of a window as WM_KEYDOWN, the hot key while the page has the
+// keyboard, timer ticks, and the tasks of the C++ half once their
+// time comes.
 // Uses: listen, post, MESSAGE and DIALOG_KEY (messages.js), openOrder and onBoxKey
 // (windows.js).
 // Used by: windows.js (a canvas's listeners), messages.js (a taken tick), end.js, and the
@@ -53,6 +55,21 @@ function listenToCanvas(record) {
   listen(canvas, "contextmenu", function (event) { event.preventDefault(); });
 }
 
+var MOVEMENT_KEYS = { ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, " ": 0x20 };
+// The chords that the game takes for itself, where the browser lets the page have them:
+// Ctrl+N and Ctrl+Q (most browsers keep them; N and Q alone do the same).
+var GAME_CHORDS = { 0x4E: true, 0x51: true };
+
+// The virtual key of a key that a window hears as WM_KEYDOWN: the arrows, Space, and the
+// letters and digits as the keyboard's layout names them; 0 for others (the function keys
+// stay the browser's).
+function windowKeyOf(event) {
+  if (MOVEMENT_KEYS[event.key]) return MOVEMENT_KEYS[event.key];
+  var key = event.key || "";
+  if (key.length === 1 && /[A-Za-z0-9]/.test(key)) return key.toUpperCase().charCodeAt(0);
+  return 0;
+}
+
 function virtualKeyOf(event) {
   var code = event.code || "";
   var match = /^F([0-9]+)$/.exec(code);
@@ -87,10 +104,18 @@ function onKeyDown(event) {
     if (!event.repeat) post({ kind: MESSAGE.HotKey, first: modifiers, second: virtualKey });
     return;
   }
-  // The input method's keys, and chords, which are the browser's.
-  if (event.isComposing || event.keyCode === 229 || event.ctrlKey || event.altKey || event.metaKey) return;
+  // The input method's keys are the browser's, and so are chords, but for the game's own.
+  if (event.isComposing || event.keyCode === 229) return;
+  var chord = event.ctrlKey || event.altKey || event.metaKey;
+  var windowKey = windowKeyOf(event);
+  var gameChord = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey && GAME_CHORDS[windowKey];
+  if (chord && !gameChord) return;
   var owner = keyboardOwner(event.target);
   if (!owner) return;
+  if (gameChord) {
+    if (owner.canvas) postKeyDown(owner, event, windowKey, modifiers);
+    return;
+  }
   if (owner.box) {
     onBoxKey(owner, event);
     return;
@@ -100,9 +125,22 @@ function onKeyDown(event) {
   else if (event.key === "Escape") key = DIALOG_KEY.Escape;
   else if (event.key === "F1") key = DIALOG_KEY.F1;
   else if (event.key === "Tab" && owner.controls.size > 0) key = event.shiftKey ? DIALOG_KEY.ShiftTab : DIALOG_KEY.Tab;
-  if (key === null) return;
+  if (key === null) {
+    postKeyDown(owner, event, windowKey, modifiers);
+    return;
+  }
   event.preventDefault();
   if (!event.repeat || key >= DIALOG_KEY.Tab) post({ kind: MESSAGE.DialogKey, window: owner.serial, first: key });
+}
+
+// A key as WM_KEYDOWN. A window that shows a canvas has it alone (the page does not scroll
+// with it); a dialog's controls keep their keys too (the name field its letters, a button its
+// Space), since the page cannot wait for what PreTranslateMessage answers.
+function postKeyDown(owner, event, virtualKey, modifiers) {
+  if (!virtualKey) return;
+  if (owner.canvas) event.preventDefault();
+  post({ kind: MESSAGE.KeyDown, window: owner.serial, first: virtualKey, second: modifiers,
+         third: event.repeat ? 1 : 0 });
 }
 
 // --- Timers and the hot key -------------------------------------------------------------
