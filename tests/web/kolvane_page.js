@@ -742,7 +742,8 @@ async function requireCleanLog(game) {
 
 module.exports = {
   ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
-  GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, canvasPixel, canvasPoint,
+  GRID, Game, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, canvasPixel,
+  canvasPoint,
   cellCentre, check, countBalls, decodePng, distancesFrom, farMove, hasMarks, layoutParts, neighbours,
   parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
 };

@@ -513,7 +513,7 @@ async function scenarioPhoneGame(args, art, session) {
 
 // The picture tiles by touch: a long press on the game window's caption switches them, and
 // another switches back; a tap on the caption, a press that moves away and a long press on
-// the board switch nothing; the hot key still does.
+// the board switch nothing; the hot key still does. Nothing lets the browser zoom or scroll.
 async function scenarioTiles(args, art, session) {
   for (const viewport of [[390, 844, 3], [844, 390, 2.625]]) {
     const game = await session.open(args.url, { viewport, phone: true });
@@ -555,6 +555,19 @@ async function scenarioTiles(args, art, session) {
     check(await shows(true), `${viewport}: the hot key no longer switches the pictures`);
     await game.hotKey();
     check(await shows(false), `${viewport}: the hot key did not switch back`);
+
+    // Nothing of the game window lets the browser zoom on a double tap, pan or scroll (headless
+    // Chromium makes no such gestures of touches, so the page's own say is read): the canvas
+    // and the caption take every touch themselves, and the page does not overflow the screen.
+    const held = await game.page.evaluate(() => {
+      const frame = document.getElementById("kolvane-window-102");
+      return { canvas: getComputedStyle(document.getElementById("kolvane-canvas")).touchAction,
+               caption: getComputedStyle(frame.querySelector(".kolvane-caption")).touchAction,
+               overscroll: getComputedStyle(document.documentElement).overscrollBehaviorY,
+               overflow: [document.scrollingElement.scrollWidth - innerWidth, document.scrollingElement.scrollHeight - innerHeight] };
+    });
+    check(held.canvas === "none" && held.caption === "none" && held.overscroll === "none" && held.overflow.join() === "0,0",
+          `${viewport}: the browser may zoom, pan or scroll: ${JSON.stringify(held)}`);
     await requireCleanLog(game);
     await game.page.close();
   }

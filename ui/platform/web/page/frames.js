@@ -49,10 +49,19 @@ function showFrame(serial, rgba, width, height) {
     sourceFrame = image;
     var pieces = view.pieces;
     if (view.arranged) {
-      // Around the parts, the window's background: its top-left pixel.
+      // Around the parts, the window's background: its top-left pixel, on the whole canvas
+      // when it has changed or the canvas is new, and else under the lines, whose texts may
+      // have grown shorter.
       var background = "rgb(" + HEAPU8[rgba] + "," + HEAPU8[rgba + 1] + "," + HEAPU8[rgba + 2] + ")";
       context.fillStyle = background;
-      context.fillRect(0, 0, canvas.width, canvas.height);
+      if (record.background !== background || record.filledView !== view) {
+        context.fillRect(0, 0, canvas.width, canvas.height);
+        record.filledView = view;
+      } else {
+        view.lines.forEach(function (line) {
+          context.fillRect(line.x, line.y, line.slot, line.rows * line.rowHeight + 1);
+        });
+      }
       if (record.background !== background) {
         record.background = background;
         record.frame.style.backgroundColor = background;

@@ -51,7 +51,7 @@ function listenToCanvas(record) {
   listen(canvas, "contextmenu", function (event) { event.preventDefault(); });
   // A tap is over once the finger lifts: the browser's click that would follow lands on
   // whatever the press opened under it (a box's button, where it opens over the finger).
-  listen(canvas, "touchend", function (event) { event.preventDefault(); }, { passive: false });
+  listen(canvas, "touchend", function (event) { if (event.cancelable) event.preventDefault(); }, { passive: false });
 }
 
 // A screen without keys has no hot key: a long press by touch on the game window's caption

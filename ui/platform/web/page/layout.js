@@ -267,9 +267,11 @@ function linePieces(line, runs, clientWidth) {
   };
   if (line.rows === 1 || !run)
     return [piece(part.left, Math.min(clientWidth, part.left + slotPixels), 0)];
+  var end = Math.min(clientWidth, run.right);
+  if (end <= part.left + slotPixels)
+    return [piece(part.left, end, 0)];
   var text = run.text, breaks = lineBreaks(text);
   var startOf = function (at) { return run.x + Math.round(breaks.widths[at]); };
-  var end = Math.min(clientWidth, run.right);
   var pieces = [];
   var start = part.left, from = 0;
   for (var row = 0; row < line.rows && start < end; ++row) {

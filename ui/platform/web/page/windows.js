@@ -53,7 +53,8 @@ function createWindow(serial, templateId, caption, clientWidth, clientHeight, ow
   if (dialog) frame.dataset.owner = String(ownerSerial);
   var record = { serial: serial, templateId: templateId, frame: frame, dialog: dialog, controls: new Map(),
                  placed: [], focus: 0, canvas: null, client: null, clientWidth: 0, clientHeight: 0, open: false,
-                 firstFrame: false, icon: null, view: null, runs: [], shownPieces: null, background: null };
+                 firstFrame: false, icon: null, view: null, runs: [], shownPieces: null, background: null,
+                 filledView: null };
   record.caption = makeCaption(frame, frame.id, caption, function () { post({ kind: MESSAGE.Close, window: serial }); });
   if (hasControls) {
     record.client = element("div", "kolvane-client", frame);
