@@ -95,8 +95,8 @@ function gridLines(screen, place, board, across) {
 
 // The device pixels of the canvas that the screen shows otherwise than the canvas holds
 // them: none, where each canvas pixel is one device pixel.
-async function blurredPixels(game, ratio) {
-  const screen = await game.screen();
+async function blurredPixels(game, ratio, screen = null) {
+  screen = screen || await game.screen();
   const picture = await game.canvasPicture();
   const layout = await game.canvasLayout();
   const left = layout.left * ratio, top = layout.top * ratio;
@@ -112,14 +112,14 @@ async function blurredPixels(game, ratio) {
 }
 
 // The canvas's pixels against its size on the page: one for each device pixel.
-async function requireOnePixelPerDevicePixel(game, ratio, what) {
+async function requireOnePixelPerDevicePixel(game, ratio, what, screen) {
   const size = await game.page.$eval("#kolvane-canvas", (canvas) => {
     const bounds = canvas.getBoundingClientRect();
     return [canvas.width, canvas.height, bounds.width, bounds.height];
   });
   check(Math.abs(size[0] - size[2] * ratio) < 0.01 && Math.abs(size[1] - size[3] * ratio) < 0.01,
         `${what}: the canvas has ${size[0]} x ${size[1]} pixels on ${size[2] * ratio} x ${size[3] * ratio} device pixels`);
-  const blurred = await blurredPixels(game, ratio);
+  const blurred = await blurredPixels(game, ratio, screen);
   check(blurred === 0, `${what}: ${blurred} device pixels of the screen differ from the canvas's pixels`);
 }
 
@@ -190,7 +190,8 @@ async function scenarioDensity(args, art, session) {
     const layout = await game.canvasLayout();
     check(layout.layout === (device.arranged ? "arranged" : "window"),
           `${device.name}: the page shows the game window ${layout.layout}`);
-    await requireOnePixelPerDevicePixel(game, ratio, device.name);
+    const screen = await game.screen();
+    await requireOnePixelPerDevicePixel(game, ratio, device.name, screen);
 
     // The window, or its arrangement, fits the screen, and nothing scrolls.
     const shown = await windowElements(game);
@@ -207,7 +208,6 @@ async function scenarioDensity(args, art, session) {
 
     // The grid: 11 lines each way, all alike on a whole ratio (else within a device pixel),
     // one cell's pitch apart.
-    const screen = await game.screen();
     const place = await screenLayout(game, ratio);
     const lines = gridLines(screen, place, board, true).concat(gridLines(screen, place, board, false));
     check(lines.length === 22, `${device.name}: ${lines.length} grid lines, expected 22: ${JSON.stringify(lines)}`);
@@ -465,8 +465,9 @@ async function scenarioPhoneGame(args, art, session) {
   const stored = `${RECORD_GROUP}\nScores=dword:fffffffb\n`;
   const game = await session.open(args.url, {
     viewport: [390, 844, 3], phone: true,
-    beforeLoad: new Function(`if (!sessionStorage.getItem("seeded")) { sessionStorage.setItem("seeded", "1"); ` +
-                             `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(stored)}); }`),
+    // Seeded once: the page loads again on the desktop, and must find what the phone stored.
+    beforeLoad: new Function(`if (localStorage.getItem(${JSON.stringify(STORAGE_KEY)}) === null) ` +
+                             `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(stored)});`),
   });
   await game.waitForGame();
   check((await game.canvasLayout()).layout === "arranged", "the phone does not show the arrangement");
@@ -507,7 +508,12 @@ async function scenarioPhoneGame(args, art, session) {
   await game.waitForGame();
   await game.moveMouse(...OFF_BOARD);
   const line = await recordLineText(game, "手机 Ann", score);
-  await poll(async () => recordLineMatches(game, await game.frame(), line), 3000, `the record line to show ${line}`);
+  await poll(async () => recordLineMatches(game, await game.frame(), line), 3000, `the record line to show ${line}`)
+    .catch(async (failure) => {
+      await session.screenshot("record-line-on-the-desktop");
+      throw new TestFailure(`${failure.message}; the storage holds ${await game.storedRecord()}; the canvas ` +
+                            JSON.stringify(await game.canvasLayout()));
+    });
   await requireCleanLog(game);
 }
 

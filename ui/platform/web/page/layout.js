@@ -37,7 +37,7 @@ var room = { width: 0, height: 0 };
 // a whole number of device pixels (8 at 2.625, 2 at 3.5), on which every canvas's place and
 // size lie, so that its pixels fall on device pixels; and whether the page is played by
 // touch, where boxes and dialogs are made for fingers.
-var screen = { ratio: 1, grid: 1, step: 1, fingers: false };
+var display = { ratio: 1, grid: 1, step: 1, fingers: false };
 
 // The parts that the program named, by template: { kind, left, top, right, bottom, unit }.
 var PART = { Line: 0, Board: 1, Button: 2 };
@@ -61,20 +61,20 @@ function gridOf(ratio) {
 }
 
 function upToGrid(value) {
-  return Math.ceil(value / screen.grid - 1e-6) * screen.grid;
+  return Math.ceil(value / display.grid - 1e-6) * display.grid;
 }
 
 function downToGrid(value) {
-  return Math.floor(value / screen.grid + 1e-6) * screen.grid;
+  return Math.floor(value / display.grid + 1e-6) * display.grid;
 }
 
 // Device pixels, up to a whole step of the grid.
 function upToStep(value) {
-  return Math.ceil(value / screen.step - 1e-6) * screen.step;
+  return Math.ceil(value / display.step - 1e-6) * display.step;
 }
 
 function cssOf(devicePixels) {
-  return devicePixels / screen.step * screen.grid;
+  return devicePixels / display.step * display.grid;
 }
 
 // --- The views ---------------------------------------------------------------------------
@@ -96,18 +96,18 @@ function windowView(record, fit) {
     // of device pixels; shrunk, its cell is such that the board's lines across and down fall
     // alike on the device pixels (an even number, as the board's corner is 20 pixels further
     // down than across).
-    var cell = unit * screen.ratio * fit;
+    var cell = unit * display.ratio * fit;
     var alike = unit / greatestDivisor(unit, Math.abs(board.top - board.left));
     scale = Math.max(1, fit >= 1 ? Math.round(cell) : Math.floor(cell / alike + 1e-6) * alike) / unit;
   } else {
-    scale = screen.ratio * fit;
+    scale = display.ratio * fit;
   }
   if (scale < 1) {
     // A screen with fewer device pixels than the picture cannot show each of them: the canvas
     // keeps the picture's own, which the browser shrinks.
     return {
-      arranged: false, width: width, height: height, cssWidth: width * scale / screen.ratio,
-      cssHeight: height * scale / screen.ratio, scale: scale, direct: true,
+      arranged: false, width: width, height: height, cssWidth: width * scale / display.ratio,
+      cssHeight: height * scale / display.ratio, scale: scale, direct: true,
       pieces: [{ left: 0, top: 0, right: width, bottom: height, x: 0, y: 0, scale: 1 }], lines: [],
     };
   }
@@ -141,7 +141,7 @@ function boardUnit(record) {
 
 // How the game window shows at fit: its cell in CSS pixels.
 function windowCell(record, view) {
-  return boardUnit(record) * view.scale / screen.ratio;
+  return boardUnit(record) * view.scale / display.ratio;
 }
 
 // The arrangement for a canvas of width × height device pixels, or null when it has no
@@ -150,7 +150,7 @@ function windowCell(record, view) {
 // fit a row alone is cut into rows at its text's breaks when a frame shows it); then the
 // board, then the buttons in a row. Every part is placed on whole device pixels.
 function arrangedView(record, parts, width, height, centre) {
-  var ratio = screen.ratio;
+  var ratio = display.ratio;
   // The parts are centred on the screen, whose middle may lie a little off the canvas's
   // (a canvas's size is a whole number of steps of the grid): they keep within the
   // canvas on either side of it.
@@ -344,9 +344,9 @@ function mainWindow() {
 // program shows every frame again (a Rescale).
 function arrange() {
   var ratio = window.devicePixelRatio || 1;
-  screen.ratio = ratio;
-  screen.grid = gridOf(ratio);
-  screen.step = Math.round(screen.grid * ratio);
+  display.ratio = ratio;
+  display.grid = gridOf(ratio);
+  display.step = Math.round(display.grid * ratio);
   var changed = false;
   var arranged = false;
   windows.forEach(function (record) {
@@ -369,8 +369,8 @@ function arrange() {
     record.canvas.dataset.layout = view.arranged ? "arranged" : "window";
   });
   var fingers = arranged || window.matchMedia("(pointer: coarse)").matches;
-  if (fingers !== screen.fingers) {
-    screen.fingers = fingers;
+  if (fingers !== display.fingers) {
+    display.fingers = fingers;
     document.documentElement.classList.toggle("kolvane-fingers", fingers);
   }
   openOrder.forEach(function (open) {
@@ -382,7 +382,7 @@ function arrange() {
 // A change of ratio that no event told of (a zoom, a move to another screen), seen when a
 // frame comes or a pointer goes down.
 function arrangeIfRatioChanged() {
-  if ((window.devicePixelRatio || 1) !== screen.ratio) {
+  if ((window.devicePixelRatio || 1) !== display.ratio) {
     measureRoom();
     arrange();
   }
@@ -400,8 +400,8 @@ function placeMainWindow(record) {
     var caption = upToGrid(FINGER);
     var across = downToGrid(room.width), down = downToGrid(room.height - caption);
     var arranged = across > 0 && down > 0
-      ? arrangedView(record, parts, across / screen.grid * screen.step, down / screen.grid * screen.step,
-                     room.width * screen.ratio / 2)
+      ? arrangedView(record, parts, across / display.grid * display.step, down / display.grid * display.step,
+                     room.width * display.ratio / 2)
       : null;
     if (arranged && arranged.cell > windowCell(record, view)) {
       frame.classList.add("kolvane-arranged");
@@ -422,7 +422,7 @@ function placeMainWindow(record) {
   // The canvas's corner on the grid: the window centred, 8 pixels below the top.
   var outerWidth = view.cssWidth + 2 * FRAME_BORDER;
   var canvasLeft = Math.max(upToGrid(FRAME_BORDER),
-                            Math.round(((room.width - outerWidth) / 2 + FRAME_BORDER) / screen.grid) * screen.grid);
+                            Math.round(((room.width - outerWidth) / 2 + FRAME_BORDER) / display.grid) * display.grid);
   var canvasTop = upToGrid(DESKTOP_MARGIN + FRAME_BORDER + CAPTION_HEIGHT);
   frame.style.left = canvasLeft - FRAME_BORDER + "px";
   frame.style.top = canvasTop - FRAME_BORDER - CAPTION_HEIGHT + "px";
@@ -447,7 +447,7 @@ function placeDialog(record) {
   frame.style.maxHeight = maxHeight + "px";
   if (record.dialog && !record.canvas) {
     var templateFits = record.clientWidth <= maxWidth && record.clientHeight + CAPTION_HEIGHT <= maxHeight;
-    var flow = screen.fingers || !templateFits;
+    var flow = display.fingers || !templateFits;
     frame.classList.toggle("kolvane-flow", flow);
     frame.style.width = flow ? Math.min(record.clientWidth, maxWidth) + "px" : "";
   }
