@@ -1,15 +1,23 @@
 // The windows on the screen: where each shows, how large, and which device pixels of its
-// canvas show which of its client pixels. A canvas has one pixel for every device pixel it
-// covers, at any ratio of device pixels to CSS pixels (the screen's density times the zoom).
-// A window shows its picture whole, each client pixel as s × s device pixels: s whole where
-// it can be (the ratio, on a screen large enough), or else chosen so that the board's cells
-// are a whole number of device pixels each, and then each client pixel of the board the
-// device pixels nearest to it, so that every cell, and every line of the grid, is the same
-// device pixels as the others. Where the game window, shrunk to fit, would
-// leave cells too small for a finger, and the screen is tall enough to do better, the page
-// arranges the parts of its picture that the program named (kolvane_arrange_part): the
-// lines above, the board as wide as the screen, the buttons below; every part is still a
-// rectangle of the one picture, and a point on it is a point of the client area.
+// canvas show which of its client pixels; and where boxes and dialogs open.
+//
+// A canvas has one pixel for every device pixel it covers, at any ratio of device pixels to
+// CSS pixels (the screen's density times the zoom). A window shows its picture whole, each
+// client pixel as s × s device pixels: s whole where it can be (the ratio, on a screen large
+// enough), or else such that the board's cells are a whole number of device pixels each,
+// each device pixel of the board then showing the client pixel nearest to it, so that every
+// cell, and every line of the grid, is the same device pixels as the others. (A screen with
+// fewer device pixels than the picture shows the canvas of the picture's own pixels shrunk.)
+//
+// Where the game window, shrunk to fit, would leave cells too small for a finger (under 36
+// CSS pixels), and the screen is tall enough to show larger ones so, the page arranges the
+// parts of its picture that the program named (kolvane_arrange_part): the lines above, the
+// board as wide as the screen, the buttons below. Every part is still a rectangle of the
+// one picture, and a point on it is the client pixel it shows. Held sideways, a phone
+// shows the window: its lines and buttons beside the board leave it the screen's height.
+//
+// Boxes and dialogs open centred over the game window and inside the screen, made for
+// fingers on a touch screen and in the arrangement.
 // Uses: windows and openOrder (windows.js), post and MESSAGE (messages.js), measureLine
 // (frames.js).
 // Used by: frames.js (the view of a window when a frame comes), input.js (the client pixel
