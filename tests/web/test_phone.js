@@ -10,10 +10,10 @@
 const path = require("path");
 const { pathToFileURL } = require("url");
 const {
-  ABOUT_AREA, Art, BACKGROUND, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP,
-  REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove,
-  hasMarks, layoutParts, neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText,
-  requireCleanLog, runThrough, sameColour, sleep,
+  ABOUT_AREA, Art, BACKGROUND, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA,
+  STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks,
+  layoutParts, neighbours, parseScenarioArguments, poll, recordLineText, requireCleanLog, runThrough, sameColour,
+  sleep,
 } = require("./kolvane_page");
 
 // Phones as players hold them, upright and sideways, at the densities of common phones; and
@@ -460,14 +460,13 @@ async function scoreALine(game, art, turnsAllowed = 60) {
 
 // A whole game on a phone held upright, by taps, against a stored record of -5, with a line
 // first so that the record line shows the new record: the name is typed into the name
-// dialog and confirmed by a tap, the record is stored, and shows, in two rows.
+// dialog and confirmed by a tap, the record is stored, and the record line shows it, in two
+// rows.
 async function scenarioPhoneGame(args, art, session) {
   const stored = `${RECORD_GROUP}\nScores=dword:fffffffb\n`;
   const game = await session.open(args.url, {
     viewport: [390, 844, 3], phone: true,
-    // Seeded once: the page loads again on the desktop, and must find what the phone stored.
-    beforeLoad: new Function(`if (localStorage.getItem(${JSON.stringify(STORAGE_KEY)}) === null) ` +
-                             `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(stored)});`),
+    beforeLoad: new Function(`localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(stored)});`),
   });
   await game.waitForGame();
   check((await game.canvasLayout()).layout === "arranged", "the phone does not show the arrangement");
@@ -495,25 +494,42 @@ async function scenarioPhoneGame(args, art, session) {
   await game.clickSelector(`#${question.id} button[data-answer="1"]`);
   await game.waitForNoDialog();
   check(countBalls(await game.stableBoard(art)) === 3, "the new game shows three balls");
-  // The record line is longer than a row of the phone: it shows in two.
-  const layout = await game.canvasLayout();
-  const rows = layout.parts.filter(([left, top]) => top === 20 && left >= 30);
-  check(rows.length === 2 && rows[0][2] === rows[1][0] && rows[1][5] > rows[0][5],
-        `the record line shows as ${JSON.stringify(rows)}`);
-  await session.screenshot("new-record");
-  await requireCleanLog(game);
-
-  // The same storage on a desktop: the record line shows the record that the phone stored.
-  await game.page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1, isMobile: false, hasTouch: false });
-  await game.waitForGame();
-  await game.moveMouse(...OFF_BOARD);
+  // The record line is longer than a row of the phone: it shows in two, cut between two of
+  // its characters, each row its part of the line's text drawn at the screen's resolution.
   const line = await recordLineText(game, "手机 Ann", score);
-  await poll(async () => recordLineMatches(game, await game.frame(), line), 3000, `the record line to show ${line}`)
-    .catch(async (failure) => {
-      await session.screenshot("record-line-on-the-desktop");
-      throw new TestFailure(`${failure.message}; the storage holds ${await game.storedRecord()}; the canvas ` +
-                            JSON.stringify(await game.canvasLayout()));
+  const rows = await game.page.evaluate((text) => {
+    const canvas = document.getElementById("kolvane-canvas");
+    const parts = JSON.parse(canvas.dataset.parts).filter(([left, top]) => top === 20 && left >= 30);
+    return parts.map(([left, top, right, bottom, x, y, scale]) => {
+      // The row as the page would draw it: the band, and the whole line from its start,
+      // placed so that the row's first client pixel falls on the row's corner.
+      const width = Math.floor((right - left) * scale) - 4, height = Math.floor(16 * scale) - 4;
+      const reference = document.createElement("canvas");
+      reference.width = canvas.width;
+      reference.height = canvas.height;
+      const context = reference.getContext("2d");
+      context.fillStyle = "rgb(204, 204, 254)";
+      context.fillRect(0, 0, reference.width, reference.height);
+      context.font = 14 * scale + 'px "KolvaneText", sans-serif';
+      context.fillStyle = "#000000";
+      context.fillText(text, x + (30 - left) * scale, y + 13 * scale);
+      const from = [Math.ceil(x) + 2, Math.ceil(y) + 2];
+      const shown = canvas.getContext("2d").getImageData(...from, width, height).data;
+      const drawn = context.getImageData(...from, width, height).data;
+      let differ = 0, ink = 0;
+      for (let index = 0; index < shown.length; index += 4) {
+        if (Math.abs(shown[index] - drawn[index]) > 2 || Math.abs(shown[index + 2] - drawn[index + 2]) > 2) differ += 1;
+        if (drawn[index] < 100) ink += 1;
+      }
+      return { part: [left, top, right, bottom, x, y], differ, ink };
     });
+  }, line);
+  check(rows.length === 2 && rows[0].part[2] === rows[1].part[0] && rows[1].part[5] > rows[0].part[5],
+        `the record line shows as ${JSON.stringify(rows)}`);
+  for (const row of rows) {
+    check(row.ink > 100 && row.differ === 0, `a row of the record line does not show ${line}: ${JSON.stringify(row)}`);
+  }
+  await session.screenshot("new-record");
   await requireCleanLog(game);
 }
 

@@ -217,7 +217,7 @@ function arrangedView(record, parts, width, height, centre) {
   // The board as wide as the canvas, a whole number of device pixels to a cell, and
   // smaller only where the canvas is not tall enough. The frame around its cells shows
   // narrower where that makes the cells large enough for a finger.
-  var frame = (boardWidth - Math.floor(boardWidth / unit) * unit) / 2;
+  var frame = Math.floor((boardWidth - Math.floor(boardWidth / unit) * unit) / 2);
   var crop = 0, cell = 0, laid = null;
   for (var kept = frame; ; --kept) {
     crop = frame - kept;
