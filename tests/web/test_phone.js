@@ -534,23 +534,33 @@ async function scenarioPhoneGame(args, art, session) {
 }
 
 // The picture tiles by touch: a long press on the game window's caption switches them, and
-// another switches back; a tap on the caption, a press that moves away and a long press on
-// the board switch nothing; the hot key still does. Nothing lets the browser zoom or scroll.
+// another switches back (with the mouse too, on the desktop); a tap on the caption, a press
+// that moves away and a long press on the board switch nothing; the hot key still does.
+// Nothing lets the browser zoom or scroll.
 async function scenarioTiles(args, art, session) {
-  for (const viewport of [[390, 844, 3], [844, 390, 2.625]]) {
-    const game = await session.open(args.url, { viewport, phone: true });
+  for (const [viewport, phone] of [[[390, 844, 3], true], [[844, 390, 2.625], true], [[800, 600, 1], false]]) {
+    const game = await session.open(args.url, { viewport, phone });
     await game.waitForGame();
     const board = await game.stableBoard(art);
     const caption = await game.page.$eval("#kolvane-window-102 .kolvane-title", (title) => {
       const bounds = title.getBoundingClientRect();
       return [bounds.left + 20, bounds.top + bounds.height / 2];
     });
-    const touch = game.page.touchscreen;
-    const press = async (milliseconds, moveBy = 0) => {
-      await touch.touchStart(...caption);
-      if (moveBy) await touch.touchMove(caption[0] + moveBy, caption[1]);
-      await sleep(milliseconds);
-      await touch.touchEnd();
+    // A finger on a phone, the mouse's left button on the desktop.
+    const touch = game.page.touchscreen, mouse = game.page.mouse;
+    const press = async (milliseconds, moveBy = 0, at = caption) => {
+      if (phone) {
+        await touch.touchStart(...at);
+        if (moveBy) await touch.touchMove(at[0] + moveBy, at[1]);
+        await sleep(milliseconds);
+        await touch.touchEnd();
+      } else {
+        await mouse.move(...at);
+        await mouse.down();
+        if (moveBy) await mouse.move(at[0] + moveBy, at[1]);
+        await sleep(milliseconds);
+        await mouse.up();
+      }
     };
     const shows = async (photos) => {
       await sleep(300);
@@ -566,12 +576,9 @@ async function scenarioTiles(args, art, session) {
       await press(milliseconds, moveBy);
       check(await shows(false), `${viewport}: ${what} on the caption switched the pictures`);
     }
-    // Taps of play: a held touch on a ball, taps on empty cells.
+    // Play: a long press on a ball selects it, and switches nothing.
     const ball = board.findIndex((code) => code > 0);
-    const [px, py] = await game.pagePoint(...cellCentre(ball % 10, Math.floor(ball / 10)));
-    await touch.touchStart(px, py);
-    await sleep(800);
-    await touch.touchEnd();
+    await press(800, 0, await game.pagePoint(...cellCentre(ball % 10, Math.floor(ball / 10))));
     check(await shows(false), `${viewport}: a long press on a ball switched the pictures`);
     await game.hotKey();
     check(await shows(true), `${viewport}: the hot key no longer switches the pictures`);
@@ -583,12 +590,14 @@ async function scenarioTiles(args, art, session) {
     // and the caption take every touch themselves, and the page does not overflow the screen.
     const held = await game.page.evaluate(() => {
       const frame = document.getElementById("kolvane-window-102");
-      return { canvas: getComputedStyle(document.getElementById("kolvane-canvas")).touchAction,
-               caption: getComputedStyle(frame.querySelector(".kolvane-caption")).touchAction,
+      const style = (element) => getComputedStyle(element).touchAction;
+      return { window: style(frame), canvas: style(document.getElementById("kolvane-canvas")),
+               caption: style(frame.querySelector(".kolvane-caption")), page: style(document.documentElement),
                overscroll: getComputedStyle(document.documentElement).overscrollBehaviorY,
                overflow: [document.scrollingElement.scrollWidth - innerWidth, document.scrollingElement.scrollHeight - innerHeight] };
     });
-    check(held.canvas === "none" && held.caption === "none" && held.overscroll === "none" && held.overflow.join() === "0,0",
+    check(held.window === "none" && held.canvas === "none" && held.caption === "none" && held.page === "manipulation" &&
+          held.overscroll === "none" && held.overflow.join() === "0,0",
           `${viewport}: the browser may zoom, pan or scroll: ${JSON.stringify(held)}`);
     await requireCleanLog(game);
     await game.page.close();

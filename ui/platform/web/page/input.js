@@ -54,10 +54,10 @@ function listenToCanvas(record) {
   listen(canvas, "touchend", function (event) { if (event.cancelable) event.preventDefault(); }, { passive: false });
 }
 
-// A screen without keys has no hot key: a long press by touch on the game window's caption
-// (not on its close button) presses it, once the finger has stayed half a second within a
-// few pixels. No tap on the board or the buttons can do it, and a tap on the caption does
-// nothing.
+// A screen without keys has no hot key: a long press on the game window's caption (not on
+// its close button) presses it, once the finger (or the pen, or the mouse's left button)
+// has stayed half a second within a few pixels. No tap on the board or the buttons can do
+// it, and a tap on the caption does nothing.
 var LONG_PRESS_MILLISECONDS = 500, LONG_PRESS_REACH = 10;
 
 function listenToCaption(record) {
@@ -71,7 +71,7 @@ function listenToCaption(record) {
   };
   listen(bar, "pointerdown", function (event) {
     cancel();
-    if (event.pointerType === "mouse" || !event.isPrimary || event.target.closest(".kolvane-close")) return;
+    if (event.button !== 0 || !event.isPrimary || event.target.closest(".kolvane-close")) return;
     var timeout = setTimeout(function () {
       pendingTasks.delete(timeout);
       press = null;
