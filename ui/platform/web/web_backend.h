@@ -59,7 +59,7 @@ private:
     void DispatchBoxAnswer(const PageMessage& message);
     void DispatchTask(const PageMessage& message);
     void HandleEdit(DialogWindow& window, int controlId, int32_t textLength);
-    void Present(DialogWindow& window, int32_t scale);
+    void Present(DialogWindow& window);
 
     // Windows whose client surface changed since it was last shown.
     std::set<uint64_t> m_pendingFrames;

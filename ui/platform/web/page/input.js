@@ -1,12 +1,12 @@
 // Input, as messages: left clicks and moves on a window's canvas in client pixels, the
 // dialog manager's keys for the window or box that has the keyboard, the arrows, Space, the
 // letters and the digits of a window as WM_KEYDOWN, the hot key while the page has the
-// keyboard, timer ticks, and the tasks of the C++ half once their
-// time comes.
+// keyboard, and by touch a long press on the game window's caption; timer ticks, and the
+// tasks of the C++ half once their time comes.
 // Uses: listen, post, MESSAGE and DIALOG_KEY (messages.js), openOrder and onBoxKey
-// (windows.js).
-// Used by: windows.js (a canvas's listeners), messages.js (a taken tick), end.js, and the
-// keydown listener of page.js.
+// (windows.js), clientPointAt and arrangeIfRatioChanged (layout.js).
+// Used by: windows.js (a canvas's and a caption's listeners), messages.js (a taken tick),
+// end.js, and the keydown listener of page.js.
 
 var MOUSE_LEFT = 0x0001, MOUSE_SHIFT = 0x0004, MOUSE_CONTROL = 0x0008; // MK_ flags
 var MOD_ALT = 1, MOD_CONTROL = 2, MOD_SHIFT = 4, MOD_WIN = 8;
@@ -23,15 +23,12 @@ function mouseFlags(event, pressed) {
   return flags;
 }
 
-// Client pixels of an event: the canvas may be shown shrunk to fit the screen.
+// Client pixels of an event: the canvas shows its window's picture scaled, or its parts
+// arranged for the screen (layout.js).
 function clientPoint(record, event) {
+  arrangeIfRatioChanged();
   var bounds = record.canvas.getBoundingClientRect();
-  var width = parseFloat(record.canvas.style.width) || bounds.width;
-  var height = parseFloat(record.canvas.style.height) || bounds.height;
-  return {
-    x: Math.floor((event.clientX - bounds.left) * width / bounds.width),
-    y: Math.floor((event.clientY - bounds.top) * height / bounds.height),
-  };
+  return clientPointAt(record, event.clientX - bounds.left, event.clientY - bounds.top, bounds.width);
 }
 
 function listenToCanvas(record) {
@@ -53,6 +50,49 @@ function listenToCanvas(record) {
            third: mouseFlags(event, false) });
   });
   listen(canvas, "contextmenu", function (event) { event.preventDefault(); });
+  // A tap is over once the finger lifts: the browser's click that would follow lands on
+  // whatever the press opened under it (a box's button, where it opens over the finger).
+  listen(canvas, "touchend", function (event) { if (event.cancelable) event.preventDefault(); }, { passive: false });
+}
+
+// A screen without keys has no hot key: a long press on the game window's caption (not on
+// its close button) presses it, once the finger (or the pen, or the mouse's left button)
+// has stayed half a second within a few pixels. No tap on the board or the buttons can do
+// it, and a tap on the caption does nothing.
+var LONG_PRESS_MILLISECONDS = 500, LONG_PRESS_REACH = 10;
+
+function listenToCaption(record) {
+  var bar = record.caption.bar;
+  var press = null;
+  var cancel = function () {
+    if (!press) return;
+    clearTimeout(press.timeout);
+    pendingTasks.delete(press.timeout);
+    press = null;
+  };
+  listen(bar, "pointerdown", function (event) {
+    cancel();
+    if (event.button !== 0 || !event.isPrimary || event.target.closest(".kolvane-close")) return;
+    var timeout = setTimeout(function () {
+      pendingTasks.delete(timeout);
+      press = null;
+      pressHotKey();
+    }, LONG_PRESS_MILLISECONDS);
+    pendingTasks.add(timeout);
+    press = { timeout: timeout, pointer: event.pointerId, x: event.clientX, y: event.clientY };
+  });
+  listen(bar, "pointermove", function (event) {
+    if (press && event.pointerId === press.pointer &&
+        Math.abs(event.clientX - press.x) + Math.abs(event.clientY - press.y) > LONG_PRESS_REACH) cancel();
+  });
+  ["pointerup", "pointercancel", "pointerleave"].forEach(function (type) { listen(bar, type, cancel); });
+  // A long press is not the browser's: no menu, no selection.
+  listen(bar, "contextmenu", function (event) { event.preventDefault(); });
+}
+
+// The key that the game took for itself, as if it were pressed.
+function pressHotKey() {
+  if (hotKeys.length > 0) post({ kind: MESSAGE.HotKey, first: hotKeys[0].modifiers, second: hotKeys[0].virtualKey });
 }
 
 var MOVEMENT_KEYS = { ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, " ": 0x20 };
