@@ -10,9 +10,10 @@
 const path = require("path");
 const { pathToFileURL } = require("url");
 const {
-  ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY,
-  Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks, neighbours,
-  parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
+  ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REGISTRY, REPLAY_AREA,
+  STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks,
+  neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour,
+  seedRegistry, sleep,
 } = require("./kolvane_page");
 
 const TEXTS = {
@@ -608,18 +609,24 @@ async function scenarioScale(args, art, session) {
   await requireCleanLog(small);
 }
 
-// Storage that the browser refuses: reaching localStorage throws, as where it is turned off.
+// Storage that the browser refuses: reaching IndexedDB or local storage throws, as where
+// storage is turned off.
 function refuseStorage() {
-  Object.defineProperty(window, "localStorage", {
-    get() { throw new DOMException("The page may not use storage.", "SecurityError"); },
-  });
+  for (const name of ["indexedDB", "localStorage"]) {
+    Object.defineProperty(window, name, {
+      get() { throw new DOMException("The page may not use storage.", "SecurityError"); },
+    });
+  }
 }
 
-// Full storage: every setItem throws, as when the quota is used up.
+// Full storage: every write throws, as when the quota is used up.
 function fillStorage() {
-  Storage.prototype.setItem = function () {
+  const full = function () {
     throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
   };
+  IDBObjectStore.prototype.put = full;
+  IDBObjectStore.prototype.add = full;
+  Storage.prototype.setItem = full;
 }
 
 // A clock that stands at 2026-01-02 03:04:05, local time.
@@ -632,14 +639,17 @@ function stopClock() {
   };
 }
 
-// Runs the storage probe once with the storage holding entries (key → value) and the
-// given script run before the page's own; answers what it printed and what the storage
-// holds after. The storage is set up, and read after, in the probe's own page: Chromium
-// now and then gives a tab of a file:// page a local storage apart from the other tabs',
-// so a second tab could see another storage than the probe's.
-async function probeStorage(session, args, entries, beforeLoad) {
-  const setUp = new Function(`window.__kolvaneStorage = localStorage; localStorage.clear();
-    for (const [key, value] of ${JSON.stringify(entries)}) localStorage.setItem(key, value);
+// Runs the storage probe once with the page's registry store holding entries and local
+// storage holding earlier (each [key, value] pairs), and the given script run before the
+// page's own; answers what it printed and what each holds after. The storage is set up,
+// and read after, in the probe's own page: Chromium now and then gives a tab of a file://
+// page a local storage apart from the other tabs', so a second tab could see another
+// storage than the probe's.
+async function probeStorage(session, args, entries, earlier, beforeLoad) {
+  const setUp = new Function(`window.__kolvaneStorage = localStorage; window.__kolvaneDatabases = indexedDB;
+    localStorage.clear();
+    for (const [key, value] of ${JSON.stringify(earlier)}) localStorage.setItem(key, value);
+    (${seedRegistry(entries)})();
     (${beforeLoad})();`);
   const probe = await session.open(pathToFileURL(path.resolve(args.probe)).href, { probe: false, beforeLoad: setUp });
   await poll(() => probe.logs.some((line) => line.endsWith("probe done")), 10000, "the probe to finish");
@@ -649,24 +659,39 @@ async function probeStorage(session, args, entries, beforeLoad) {
     if (match) printed[match[1]] = match[2];
   }
   // Through the storage taken before the case's script could hide it.
-  const stored = await probe.page.evaluate(() => {
+  const stored = await probe.page.evaluate((registry) => new Promise((resolve, reject) => {
     const local = window.__kolvaneStorage;
-    const all = {};
+    const earlier = {};
     for (let index = 0; index < local.length; ++index) {
       const key = local.key(index);
-      all[key] = local.getItem(key);
+      earlier[key] = local.getItem(key);
     }
-    return all;
-  });
+    const open = window.__kolvaneDatabases.open(registry.database, registry.version);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const entries = {};
+      const read = open.result.transaction(registry.store).objectStore(registry.store).openCursor();
+      read.onsuccess = () => {
+        if (!read.result) {
+          open.result.close();
+          resolve({ entries, earlier });
+          return;
+        }
+        entries[read.result.key] = read.result.value;
+        read.result.continue();
+      };
+    };
+  }), REGISTRY);
   await probe.page.close();
-  return { printed, stored };
+  return { printed, stored: stored.entries, earlier: stored.earlier };
 }
 
 async function scenarioStorage(args, art, session) {
   check(args.probe, "the storage scenario needs --probe");
   const written = "[HKEY_LOCAL_MACHINE\\Software]\nnew=sz:值\n";
-  const key = STORAGE_KEY;
+  const key = REGISTRY.key;
   const aside = `${key}.unreadable-20260102-030405`;
+  const earlierRecord = `${RECORD_GROUP}\nusername=expand_sz:小明\nScores=dword:000004b0\n`;
   const cases = [
     { name: "nothing stored", entries: [], state: "missing", replaced: "1", after: { [key]: written } },
     { name: "a key file", entries: [[key, "[A]\nx=sz:y\n"]], state: "read", text: "[A]\\nx=sz:y\\n", replaced: "1",
@@ -677,15 +702,23 @@ async function scenarioStorage(args, art, session) {
       state: "unreadable", replaced: "1", after: { [key]: written, [aside]: "older", [`${aside}-2`]: "\uDC00" } },
     { name: "more than a mebibyte", entries: [[key, "x".repeat((1 << 20) + 1)]], state: "too-large", replaced: "1",
       after: { [key]: written, [aside]: "x".repeat((1 << 20) + 1) } },
+    { name: "a value that is not text", entries: [[key, 1200]], state: "unreadable", replaced: "1",
+      after: { [key]: written, [aside]: 1200 } },
     { name: "full storage", entries: [[key, "\uD800"]], beforeLoad: fillStorage, state: "unreadable", replaced: "0",
       after: { [key]: "\uD800" } },
     { name: "refused storage", entries: [[key, "[A]\n"]], beforeLoad: refuseStorage, state: "unreadable", usable: "0",
       replaced: "0", after: { [key]: "[A]\n" } },
+    // An earlier build's record in local storage is read while the database holds none, and
+    // stays where it was; a text in the database hides it.
+    { name: "an earlier build's record", entries: [], earlier: [[STORAGE_KEY, earlierRecord]], state: "read",
+      text: earlierRecord.replace(/\\/g, "\\\\").replace(/\n/g, "\\n"), replaced: "1", after: { [key]: written } },
+    { name: "an earlier build's record behind a newer one", entries: [[key, "[A]\n"]],
+      earlier: [[STORAGE_KEY, earlierRecord]], state: "read", text: "[A]\\n", replaced: "1", after: { [key]: written } },
   ];
   for (const entry of cases) {
     const beforeLoad = entry.beforeLoad
       ? new Function(`(${stopClock})(); (${entry.beforeLoad})();`) : new Function(`(${stopClock})();`);
-    const result = await probeStorage(session, args, entry.entries, beforeLoad);
+    const result = await probeStorage(session, args, entry.entries, entry.earlier || [], beforeLoad);
     check(result.printed.usable === (entry.usable || "1"), `${entry.name}: usable ${result.printed.usable}`);
     check(result.printed.state === entry.state, `${entry.name}: the store read ${result.printed.state}, expected ${entry.state}`);
     if (entry.text) check(result.printed.text === entry.text, `${entry.name}: the store read ${result.printed.text}`);
@@ -694,12 +727,15 @@ async function scenarioStorage(args, art, session) {
     check(keys.join() === Object.keys(entry.after).sort().join(), `${entry.name}: the storage holds ${keys}`);
     for (const [name, value] of Object.entries(entry.after))
       check(result.stored[name] === value, `${entry.name}: ${name} holds ${String(result.stored[name]).slice(0, 80)}`);
+    const earlierAfter = Object.fromEntries(entry.earlier || []);
+    check(JSON.stringify(result.earlier) === JSON.stringify(earlierAfter),
+          `${entry.name}: local storage holds ${JSON.stringify(result.earlier).slice(0, 200)}`);
   }
 
   // A stored record shows on the record line; one that is not a key file, and storage that
   // the browser refuses, start the game as with no record, and it plays on.
   const noRecordLine = "还没有最高纪录者，党把希望寄托在你身上了。";
-  const seed = (text) => new Function(`localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(text)});`);
+  const seed = (text) => seedRegistry([[REGISTRY.key, text]]);
   // The record's group lacks its closing bracket.
   const malformed = `${RECORD_GROUP.slice(0, -1)}\nScores=dword:00000064\n`;
   for (const [name, beforeLoad, lineFor] of [
@@ -791,7 +827,7 @@ async function scenarioTwoTabs(args, art, session) {
 
   // A record that a tab stores later shows in the other at once.
   const later = `${RECORD_GROUP}\nusername=expand_sz:丙\nScores=dword:77359400\n`;
-  await second.page.evaluate((key, text) => localStorage.setItem(key, text), STORAGE_KEY, later);
+  await second.storeRecord(later);
   const laterLine = await recordLineText(first, "丙", 2000000000);
   await poll(async () => recordLineMatches(first, await first.frame(), laterLine), 15000,
              "the first tab's record line to show the record stored later");

@@ -5,7 +5,7 @@
 //   windows.js   the windows, dialogs and message boxes, as HTML
 //   input.js     the mouse, the keys, timers, the hot key and the C++ half's tasks
 //   frames.js    the frames on the canvas, the page's scale, and text in the page's font
-//   storage.js   the registry's text in local storage, and the store's locks
+//   storage.js   the registry's text in IndexedDB, the store's locks, the other tabs' changes
 //   site.js      the service worker of the installable site, where the page is the site's
 //   end.js       the end of the game, which takes everything away
 // Each part opens with what it uses of the others.
@@ -28,7 +28,7 @@ var KolvanePage = (function () {
       measureRoom();
       updateScale();
     });
-    listen(window, "storage", onStorageChanged);
+    watchStorage();
   }
 
   // What library_page.js hands the C++ half's calls on to.
