@@ -402,9 +402,10 @@ class Session {
 
   // A new tab on the page: viewport is [width, height, device pixels per CSS pixel]; phone
   // makes it a phone's, with a touch screen; the probe counts what the page keeps running;
-  // beforeLoad runs in the page before its script.
-  async open(url, { viewport = [800, 600, 1], phone = false, probe = true, beforeLoad = null } = {}) {
-    const page = await this.browser.newPage();
+  // beforeLoad runs in the page before its script. A tab in a window of its own (window)
+  // is never behind another, so that games in several such tabs play at once.
+  async open(url, { viewport = [800, 600, 1], phone = false, probe = true, beforeLoad = null, window = false } = {}) {
+    const page = await this.browser.newPage(window ? { type: "window" } : undefined);
     const game = new Game(this, page);
     this.games.push(game);
     await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2],
@@ -628,6 +629,16 @@ class Game {
 
   async clickSelector(selector) {
     await this.page.click(selector);
+  }
+
+  // Clicks the middle of the element with the mouse where the page has laid it out, without
+  // waiting for a frame as clickSelector does, which a tab behind another never draws.
+  async clickMiddle(selector) {
+    const point = await this.page.$eval(selector, (element) => {
+      const bounds = element.getBoundingClientRect();
+      return [bounds.left + bounds.width / 2, bounds.top + bounds.height / 2];
+    });
+    await this.page.mouse.click(...point);
   }
 
   async ended() {

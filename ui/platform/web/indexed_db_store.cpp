@@ -10,8 +10,8 @@
 // without the database, or that refuses it, reads as unreadable and takes no write: the game
 // plays on without a record; a full one takes no write.
 //
-// A replace stores its text only while what is stored is still what the step read first
-// (the first load after the lock was asked for), so that a game that could not have the lock
+// A replace stores its text only while what is stored is still what was read first since
+// the lock was asked for or the last replace, so that a game that could not have the lock
 // never writes over a record that it has not compared with its own.
 //
 // The store's locks are navigator.locks of the page's origin, so that the page's tabs keep

@@ -13,10 +13,17 @@
 // storage promises no such thing: a value set in one tab reaches the others some time later,
 // lock or no lock.
 //
+// What the C++ half reads is one text at a time: a read answers the text read last (at
+// first, the one boot.js read while the page was parsed) until something may have changed
+// it, as far as the C++ half can know: it asked for the lock, it replaced the text, or it
+// took the message that another tab stored one. So the several reads of one step (the
+// record's values, then the text that a write changes) see one text, the one the step
+// compared its record with.
+//
 // A replace is conditional: it stores its text only while what is stored is still the text
-// that this tab's step read, the first load after it last asked for the lock (or after a
-// replace that did not store). So a game that writes without the lock, where the browser has
-// none, never writes over a record that it has not read and compared.
+// that the C++ half read last. So a game that writes without the lock, where the browser has
+// none, never writes over a record that it has not read and compared with its own; the
+// replace then stores nothing, and the next read asks the database afresh.
 //
 // Earlier builds kept the text in local storage under kolvane/registry.ini. While the
 // database has no text, that one is read in its place, and copied into the database (which
@@ -29,14 +36,12 @@ var RECORD_KEY = "registry.ini";
 var EARLIER_KEY = "kolvane/registry.ini";
 var loadedText = null;
 
-// The open database, or null where there is none; until the first open has settled, the
-// start's read of the record (boot.js) serves the reads until something may have changed it.
 var database = null;
 var databaseState = "opening"; // "opening", "open", "closed" (lost: opened again when needed), "none"
 var opening = null;
-var startRead = null; // { value } read at the page's start, while nothing can have changed it
-var startCurrent = true; // false once something may have changed what the start read
-var expected = null; // { value } that the step read first: a replace writes only over it
+var current = null; // { value } that reads answer until something may have changed it
+var startCurrent = true; // whether the text boot.js read may still serve, once it is there
+var lastRead = null; // { value } that the C++ half read last: a replace writes only over it
 var earlierCopied = false;
 var channel = null;
 
@@ -56,12 +61,12 @@ function withDatabase(use) {
       return opened ? { database: opened, read: false } : null;
     })).then(function (booted) {
       opening = null;
-      if (first && booted && booted.read && startCurrent) startRead = { value: standIn(RECORD_KEY, booted.value) };
       if (!booted) {
         // Never opened: the browser gives none. Lost and not opened again: none from now on.
         databaseState = "none";
         return;
       }
+      if (first && booted.read && startCurrent) current = { value: standIn(RECORD_KEY, booted.value) };
       database = booted.database;
       databaseState = "open";
       // A newer build that needs the database changed, or the browser letting go of it.
@@ -78,12 +83,12 @@ function withDatabase(use) {
 function loseDatabase() {
   database = null;
   databaseState = "closed";
-  forgetStartRead();
+  forgetCurrent();
 }
 
-// From now on every read asks the database.
-function forgetStartRead() {
-  startRead = null;
+// The next read asks the database.
+function forgetCurrent() {
+  current = null;
   startCurrent = false;
 }
 
@@ -122,16 +127,20 @@ function copyEarlierText(value) {
   });
 }
 
-// What is stored under key now (the earlier builds' text standing in for a missing record),
-// as { value }, to done; null when the database cannot be read.
+// The stored value, or for a missing record the earlier builds' text, which is then copied.
+function standIn(key, value) {
+  if (value !== undefined || key !== RECORD_KEY) return value;
+  var earlier = earlierText();
+  if (earlier !== undefined) copyEarlierText(earlier);
+  return earlier;
+}
+
+// What is stored under key, as { value }, to done (the text read last, while it serves);
+// null when the database cannot be read.
 function readStored(key, done) {
-  if (key === RECORD_KEY && startRead) {
-    done(startRead);
-    return;
-  }
   withDatabase(function (opened) {
-    if (key === RECORD_KEY && startRead) {
-      done(startRead);
+    if (key === RECORD_KEY && current) {
+      done(current);
       return;
     }
     if (!opened) {
@@ -140,20 +149,16 @@ function readStored(key, done) {
     }
     try {
       var read = opened.transaction(REGISTRY_STORE).objectStore(REGISTRY_STORE).get(key);
-      read.onsuccess = function () { done({ value: standIn(key, read.result) }); };
+      read.onsuccess = function () {
+        var found = { value: standIn(key, read.result) };
+        if (key === RECORD_KEY) current = found;
+        done(found);
+      };
       read.onerror = function () { done(null); };
     } catch (failed) {
       done(null);
     }
   });
-}
-
-// The stored value, or for a missing record the earlier builds' text, which is then copied.
-function standIn(key, value) {
-  if (value !== undefined || key !== RECORD_KEY) return value;
-  var earlier = earlierText();
-  if (earlier !== undefined) copyEarlierText(earlier);
-  return earlier;
 }
 
 // A value as it compares: texts by their units, anything else by its kind and contents.
@@ -179,7 +184,7 @@ function storageLoad(key, limit, lengthPointer, wakeUp) {
       wakeUp(STORED.Unreadable);
       return;
     }
-    if (expected === null) expected = found;
+    lastRead = found;
     var value = found.value;
     if (value === undefined) {
       wakeUp(STORED.Missing);
@@ -232,9 +237,9 @@ function asideKey(store, key, done) {
 }
 
 // Replaces the value of key with the text, in one read-write transaction, and only while
-// the stored value is still the one this step read; wakeUp gets 1 once the transaction has
-// completed, and 0 when nothing was stored (full, refused, or changed by another tab since it
-// was read), the old value then still there.
+// the stored value is still the one the C++ half read last; wakeUp gets 1 once the
+// transaction has completed, and 0 when nothing was stored (full, refused, or changed by
+// another tab since it was read), the old value then still there.
 function storageReplace(key, text, length, keepOldAside, wakeUp) {
   var value;
   try {
@@ -255,7 +260,8 @@ function storageReplace(key, text, length, keepOldAside, wakeUp) {
       wakeUp(0);
       return;
     }
-    forgetStartRead();
+    // Stored or not, what is read next comes from the database.
+    forgetCurrent();
     var store = transaction.objectStore(REGISTRY_STORE);
     var put = function (what, where) {
       try {
@@ -265,20 +271,15 @@ function storageReplace(key, text, length, keepOldAside, wakeUp) {
       }
     };
     transaction.oncomplete = function () {
-      expected = { value: value };
+      lastRead = { value: value };
       tellOtherTabs();
       wakeUp(1);
     };
-    transaction.onabort = function () {
-      // What this step read is no longer what is stored, or nothing could be stored: the
-      // next step reads afresh.
-      expected = null;
-      wakeUp(0);
-    };
+    transaction.onabort = function () { wakeUp(0); };
     var read = store.get(key);
     read.onsuccess = function () {
       var stored = standIn(key, read.result);
-      if (expected !== null && fingerprint(stored) !== fingerprint(expected.value)) {
+      if (lastRead !== null && fingerprint(stored) !== fingerprint(lastRead.value)) {
         transaction.abort();
         return;
       }
@@ -304,10 +305,10 @@ function tellOtherTabs() {
   }
 }
 
-// Another tab changed the registry's text: whatever was read may be out of date.
+// Another tab changed the registry's text: once the C++ half takes the message, it reads
+// the new text (but a step under way meanwhile keeps the text it read).
 function onStorageChanged() {
-  forgetStartRead();
-  post({ kind: MESSAGE.StorageChanged });
+  post({ kind: MESSAGE.StorageChanged, taken: forgetCurrent });
 }
 
 // The page hears of the other tabs' changes from the program's start on.
@@ -327,11 +328,9 @@ var heldLocks = new Map(); // name → the function that lets go of it
 // lock is held until storageUnlock. A wait of no time takes the lock only if it is free; a
 // longer one gives up when its time is up. Without navigator.locks (a page served without
 // TLS from another machine, or an old browser), tabs cannot keep each other out: the lock
-// cannot be had at all. Asking for it begins a step: what is read from now on is read afresh,
-// and the step's first read is the one its replace must still find.
+// cannot be had at all. Asking for it begins a step, whose first read asks the database.
 function storageLock(name, milliseconds, wakeUp) {
-  forgetStartRead();
-  expected = null;
+  forgetCurrent();
   var locks = navigator.locks;
   if (!locks) {
     wakeUp(LOCK.Failed);
