@@ -712,8 +712,8 @@ async function scenarioStorage(args, art, session) {
       after: { [key]: "\uD800" } },
     { name: "refused storage", entries: [[key, "[A]\n"]], beforeLoad: refuseStorage, state: "unreadable", usable: "0",
       replaced: "0", after: { [key]: "[A]\n" } },
-    // An earlier build's record in local storage is read while the database holds none, and
-    // stays where it was; a text in the database hides it.
+    // An earlier build's record in local storage is read while the database holds none; a
+    // text in the database hides it.
     { name: "an earlier build's record", entries: [], earlier: [[STORAGE_KEY, earlierRecord]], state: "read",
       text: earlierRecord.replace(/\\/g, "\\\\").replace(/\n/g, "\\n"), replaced: "1", after: { [key]: written } },
     { name: "an earlier build's record behind a newer one", entries: [[key, "[A]\n"]],
@@ -731,7 +731,9 @@ async function scenarioStorage(args, art, session) {
     check(keys.join() === Object.keys(entry.after).sort().join(), `${entry.name}: the storage holds ${keys}`);
     for (const [name, value] of Object.entries(entry.after))
       check(result.stored[name] === value, `${entry.name}: ${name} holds ${String(result.stored[name]).slice(0, 80)}`);
+    // A text stored is copied to local storage, where earlier builds read it.
     const earlierAfter = Object.fromEntries(entry.earlier || []);
+    if (entry.replaced === "1") earlierAfter[STORAGE_KEY] = written;
     check(JSON.stringify(result.earlier) === JSON.stringify(earlierAfter),
           `${entry.name}: local storage holds ${JSON.stringify(result.earlier).slice(0, 200)}`);
   }
@@ -934,7 +936,8 @@ async function gamesAtTheirNameDialogs(session, url, art, names, scoring, before
     tabs.push(game);
   }
   await Promise.all(tabs.map(async (game, index) => {
-    await playToTheNameDialog(game, art, scoring(index), false);
+    if (scoring(index)) await scoreALineInSomeGame(game, art);
+    await playToTheNameDialog(game, art, false, false);
     await game.clickSelector("#kolvane-147-1000");
     await game.page.keyboard.type(game.playerName);
     const typed = await game.page.$eval("#kolvane-147-1000", (field) => field.value);
@@ -959,6 +962,23 @@ async function requireStoredHolder(game, name, what) {
   check(stored, `${what}: the better game's record was lost: the store holds ` +
         (texts.find((text) => recordValue(text, "username") !== null) || texts[0]));
   return stored;
+}
+
+// Plays until a line vanishes, as scoreALine; now and then the board fills up first, and the
+// game, ended with 0, then is left without a name, and a new one is played.
+async function scoreALineInSomeGame(game, art, gamesAllowed = 3) {
+  for (let played = 1; ; ++played) {
+    try {
+      return await scoreALine(game, art);
+    } catch (failure) {
+      const dialogs = await game.openDialogs();
+      if (!(failure instanceof TestFailure) || played === gamesAllowed || dialogs.length === 0) throw failure;
+      await game.clickMiddle(`#${dialogs[dialogs.length - 1].id} .kolvane-close`);
+      const question = await game.waitForDialog(RECORD_STEP_OVER, "the restart question");
+      await game.clickMiddle(`#${question.id} button[data-answer="1"]`);
+      await game.waitForNoDialog();
+    }
+  }
 }
 
 // The record that a tab of the page opened now shows: it must be the named holder's.
@@ -1136,7 +1156,8 @@ async function scenarioRecordLockWait(args, art, session) {
 
 // A record that an earlier build kept in local storage shows at the first start of this
 // one, is copied whole into the database (the rest of the text with it) and stays in local
-// storage as it was; once copied it is kept without it.
+// storage as it was; once copied it is kept without it, and a copy there that is older than
+// the database's record gives way to it.
 async function scenarioEarlierRecord(args, art, session) {
   const earlier = "[HKEY_LOCAL_MACHINE\\Software\\Other]\nkept=sz:yes\n" + recordText("小明", 1200);
   const game = await session.open(args.url, {
@@ -1159,6 +1180,18 @@ async function scenarioEarlierRecord(args, art, session) {
   await game.moveMouse(...OFF_BOARD);
   check(await recordLineMatches(game, await game.frame(), line),
         "without the earlier build's local storage, the record is gone: it was not kept");
+
+  // The copy in local storage, which the game window reads while the database opens, is
+  // older than the database's record (an earlier build wrote it): the record line shows the
+  // database's at once after.
+  const newer = recordText("乙", 2000);
+  await game.storeRecord(newer);
+  await game.page.evaluate((key, text) => localStorage.setItem(key, text), STORAGE_KEY, earlier);
+  await game.page.reload();
+  await game.waitForGame();
+  const newerLine = await recordLineText(game, "乙", 2000);
+  await poll(async () => recordLineMatches(game, await game.frame(), newerLine), 3000,
+             "the record line to show the database's record, not the older copy in local storage");
   await requireCleanLog(game);
 }
 

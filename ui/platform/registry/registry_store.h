@@ -43,8 +43,9 @@ public:
     // registry.ini.unreadable-YYYYMMDD-HHMMSS beside the file), so that the replace loses
     // nothing. False when the text could not be stored; what was stored is then still
     // there. In the browser the replace is also conditional: it stores the text only while
-    // what is stored is still what the first Load since the last Lock or Replace call read, so
-    // that a process that could not have the lock never replaces a text it has not read.
+    // what is stored is still what the last Load read, so that a process that could not
+    // have the lock never replaces a text it has not read (and the Loads of one step, from
+    // a Lock call to a Replace, read one text).
     virtual bool Replace(std::string_view text, bool keepOldAside) = 0;
 
     // Takes the lock called name, shared by every process that uses this store (on Linux

@@ -47,22 +47,13 @@ var KolvaneBoot = (function () {
   }
 
   // Opened and read here, the record is at hand when the program first reads it, while the
-  // game window is made; that read would otherwise wait for the browser. Where the database
-  // holds no record, an earlier build's may lie in local storage (storage.js takes it over),
-  // which the browser then opens meanwhile.
+  // game window is made; that read would otherwise wait for the browser.
   var registry = openRegistry().then(function (database) {
     if (!database) return null;
     return new Promise(function (settle) {
       try {
         var read = database.transaction("registry").objectStore("registry").get("registry.ini");
         read.onsuccess = function () {
-          if (read.result === undefined) {
-            try {
-              void window.localStorage;
-            } catch (refused) {
-              // No earlier record to take over.
-            }
-          }
           settle({ database: database, read: true, value: read.result });
         };
         read.onerror = function () {
@@ -73,6 +64,14 @@ var KolvaneBoot = (function () {
       }
     });
   });
+
+  // Where the database holds no record, an earlier build's may lie in local storage
+  // (storage.js takes it over): reached here, it is opened meanwhile, and read at once.
+  try {
+    void window.localStorage;
+  } catch (refused) {
+    // No earlier record to take over.
+  }
 
   // Made from its bytes, the font is ready at once: the first frame shows its texts in it.
   // A font the browser cannot read leaves the page's fallback.

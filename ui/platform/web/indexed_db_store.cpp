@@ -1,18 +1,19 @@
 // The registry's text in the browser: the same key-file text as the Linux program's file,
 // kept in the page's IndexedDB, the database kolvane, its object store registry, under the
-// key registry.ini (page/storage.js). Every read asks the browser afresh (but for the reads
-// at the start, which the page made ready while it was parsed), and a replace is one
-// read-write transaction that has completed when Replace returns, so that a read in another
-// tab that starts after it sees the new text. A stored value that is not text, or not valid
+// key registry.ini (page/storage.js). A read answers the text read last (at first, the one
+// the page read while it was parsed) until the lock is asked for, the text is replaced or
+// another tab's change is taken: then it asks the browser, so that the reads of one record
+// step see one text. A replace is one read-write transaction that has completed when
+// Replace returns, so that a read in another tab that starts after it sees the new text. A stored value that is not text, or not valid
 // UTF-16 (an unpaired surrogate), cannot be read; one whose UTF-8 is over the limit is too
 // large. What cannot be read is kept aside under registry.ini.unreadable-YYYYMMDD-HHMMSS
 // (local time, with -2, -3... when taken) in the same transaction as the new text. A browser
 // without the database, or that refuses it, reads as unreadable and takes no write: the game
 // plays on without a record; a full one takes no write.
 //
-// A replace stores its text only while what is stored is still what was read first since
-// the lock was asked for or the last replace, so that a game that could not have the lock
-// never writes over a record that it has not compared with its own.
+// A replace stores its text only while what is stored is still what was read last, so that
+// a game that could not have the lock never writes over a record that it has not compared
+// with its own.
 //
 // The store's locks are navigator.locks of the page's origin, so that the page's tabs keep
 // each other out; a browser without them has no lock to give. Every wait for the browser

@@ -126,13 +126,13 @@ void kolvane_storage_take(char* buffer, int32_t length);
 int32_t kolvane_storage_usable();
 // Replaces the value of key with text whole, in one transaction that has completed when the
 // call returns; with keepOldAside, the value there now is first kept under a key of its own
-// that says it could not be read. Only while the stored value is still the one read first
-// since the lock was asked for or the last replace. Answers 0 when nothing was stored, and
-// the old value is then still there.
+// that says it could not be read. Only while the stored value is still the one the last
+// load read. Answers 0 when nothing was stored, and the old value is then still there.
 int32_t kolvane_storage_replace(const char* key, const char* text, int32_t length, int32_t keepOldAside);
 // The store's lock name (navigator.locks, shared by the page's tabs), waited for at most
 // milliseconds; answers a StorageLock (Failed where the browser has no locks). Held until
-// kolvane_storage_unlock. Asking for it begins a step: the loads that follow ask the browser.
+// kolvane_storage_unlock. A load answers the text read last until the lock is asked for, a
+// replace is made or another tab's change is taken (StorageChanged): then it asks the browser.
 int32_t kolvane_storage_lock(const char* name, uint32_t milliseconds);
 void kolvane_storage_unlock(const char* name);
 

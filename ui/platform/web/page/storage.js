@@ -20,6 +20,12 @@
 // record's values, then the text that a write changes) see one text, the one the step
 // compared its record with.
 //
+// A copy of each text stored goes to local storage, under the key where earlier builds kept
+// the text (kolvane/registry.ini). Until the database has answered boot.js's read, the game
+// window, made at once, reads that copy; the database's text follows a few milliseconds
+// later, and where it differs, the C++ half hears of it as of another tab's change. The copy
+// serves nothing else: a record step, which asks for the lock first, reads the database.
+//
 // A replace is conditional: it stores its text only while what is stored is still the text
 // that the C++ half read last. So a game that writes without the lock, where the browser has
 // none, never writes over a record that it has not read and compared with its own; the
@@ -27,19 +33,20 @@
 //
 // Earlier builds kept the text in local storage under kolvane/registry.ini. While the
 // database has no text, that one is read in its place, and copied into the database (which
-// a copy made meanwhile, or a new text, keeps out); local storage itself is never changed.
+// a copy made meanwhile, or a new text, keeps out); it is replaced only by the copy of a
+// text that this build stores.
 // Uses: post and MESSAGE, listen (messages.js).
 
 var STORED = { Missing: 0, Read: 1, Unreadable: 2, TooLarge: 3 };
 var REGISTRY_STORE = "registry";
 var RECORD_KEY = "registry.ini";
-var EARLIER_KEY = "kolvane/registry.ini";
+var COPY_KEY = "kolvane/registry.ini"; // in local storage: earlier builds' text, or the copy of ours
 var loadedText = null;
 
 var database = null;
 var databaseState = "opening"; // "opening", "open", "closed" (lost: opened again when needed), "none"
 var opening = null;
-var current = null; // { value } that reads answer until something may have changed it
+var current = null; // { value, copy } that reads answer until something may have changed it
 var startCurrent = true; // whether the text boot.js read may still serve, once it is there
 var lastRead = null; // { value } that the C++ half read last: a replace writes only over it
 var earlierCopied = false;
@@ -56,28 +63,43 @@ function withDatabase(use) {
     return;
   }
   if (!opening) {
-    var first = databaseState === "opening";
-    opening = (first ? KolvaneBoot.registry : KolvaneBoot.openRegistry().then(function (opened) {
-      return opened ? { database: opened, read: false } : null;
-    })).then(function (booted) {
-      opening = null;
-      if (!booted) {
-        // Never opened: the browser gives none. Lost and not opened again: none from now on.
-        databaseState = "none";
-        return;
-      }
-      if (first && booted.read && startCurrent) current = { value: standIn(RECORD_KEY, booted.value) };
-      database = booted.database;
-      databaseState = "open";
-      // A newer build that needs the database changed, or the browser letting go of it.
-      database.onversionchange = function () {
-        database.close();
-        loseDatabase();
-      };
-      database.onclose = loseDatabase;
-    });
+    opening = databaseState === "opening" ? KolvaneBoot.registry.then(settleStart)
+      : KolvaneBoot.openRegistry().then(function (opened) { settleDatabase(opened); });
   }
   opening.then(function () { withDatabase(use); });
+}
+
+// The database opened, or none: never opened, the browser gives none; lost and not opened
+// again, none from now on.
+function settleDatabase(opened) {
+  opening = null;
+  if (!opened) {
+    databaseState = "none";
+    return;
+  }
+  database = opened;
+  databaseState = "open";
+  // A newer build that needs the database changed, or the browser letting go of it.
+  database.onversionchange = function () {
+    database.close();
+    loseDatabase();
+  };
+  database.onclose = loseDatabase;
+}
+
+// The database's answer to boot.js's read: the text that reads answer from now on, unless
+// something has changed it meanwhile. Where the game window read the copy in local storage
+// and the database holds another text, the C++ half hears of it.
+function settleStart(booted) {
+  settleDatabase(booted ? booted.database : null);
+  var read = booted && booted.read ? { value: standIn(RECORD_KEY, booted.value) } : null;
+  if (current && current.copy) {
+    var same = read && fingerprint(read.value) === fingerprint(current.value);
+    current = same ? read : null;
+    if (!same && databaseState === "open") post({ kind: MESSAGE.StorageChanged, taken: forgetCurrent });
+  } else if (!current && read && startCurrent) {
+    current = read;
+  }
 }
 
 function loseDatabase() {
@@ -92,13 +114,22 @@ function forgetCurrent() {
   startCurrent = false;
 }
 
-// The text that earlier builds kept in local storage, or undefined.
+// The text in local storage (an earlier build's, or the copy of ours), or undefined.
 function earlierText() {
   try {
-    var value = window.localStorage.getItem(EARLIER_KEY);
+    var value = window.localStorage.getItem(COPY_KEY);
     return value === null ? undefined : value;
   } catch (refused) {
     return undefined;
+  }
+}
+
+// The copy of a text stored, where local storage takes it.
+function keepCopy(value) {
+  try {
+    window.localStorage.setItem(COPY_KEY, value);
+  } catch (refused) {
+    // Full or refused: the game window reads the database's text at its next start.
   }
 }
 
@@ -135,9 +166,19 @@ function standIn(key, value) {
   return earlier;
 }
 
-// What is stored under key, as { value }, to done (the text read last, while it serves);
-// null when the database cannot be read.
+// What is stored under key, as { value }, to done (the text read last, while it serves, or
+// until the database has answered at the start, the copy in local storage); null when the
+// database cannot be read.
 function readStored(key, done) {
+  if (key === RECORD_KEY && current) {
+    done(current);
+    return;
+  }
+  if (key === RECORD_KEY && databaseState === "opening" && startCurrent) {
+    current = { value: earlierText(), copy: true };
+    done(current);
+    return;
+  }
   withDatabase(function (opened) {
     if (key === RECORD_KEY && current) {
       done(current);
@@ -272,6 +313,7 @@ function storageReplace(key, text, length, keepOldAside, wakeUp) {
     };
     transaction.oncomplete = function () {
       lastRead = { value: value };
+      if (key === RECORD_KEY) keepCopy(value);
       tellOtherTabs();
       wakeUp(1);
     };
@@ -311,8 +353,10 @@ function onStorageChanged() {
   post({ kind: MESSAGE.StorageChanged, taken: forgetCurrent });
 }
 
-// The page hears of the other tabs' changes from the program's start on.
+// The page hears of the database's answer to the start's read, and of the other tabs'
+// changes, from the program's start on.
 function watchStorage() {
+  withDatabase(function () {});
   try {
     channel = new BroadcastChannel("kolvane/registry");
   } catch (unsupported) {
