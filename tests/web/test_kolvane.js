@@ -2,6 +2,12 @@
 // player by pixels and keys.
 //
 // Usage: node test_kolvane.js --page build/web/kolvane.html --resources res --artifacts DIR SCENARIO
+//        [--probe build/web/storage_probe.html] [--step-probe build/web/record_step_probe.html]
+//        [--site build/web/site --server tools/serve_site.py --python PYTHON3] [--rounds N]
+//
+// The storage probe serves the scenario storage; the record step's page, the site and its
+// server the scenarios of the record between tabs over http (record-race, record-race-unlocked,
+// record-lock-wait), whose rounds --rounds sets.
 //
 // Screenshots of each scenario are kept in DIR/SCENARIO/ for a person to look at, with the
 // page's log when the scenario failed.
@@ -623,6 +629,11 @@ function refuseStorage() {
   }
 }
 
+// A browser without IndexedDB (local storage it has).
+function withoutIndexedDB() {
+  Object.defineProperty(window, "indexedDB", { value: undefined });
+}
+
 // Full storage: every write throws, as when the quota is used up.
 function fillStorage() {
   const full = function () {
@@ -712,6 +723,8 @@ async function scenarioStorage(args, art, session) {
       after: { [key]: "\uD800" } },
     { name: "refused storage", entries: [[key, "[A]\n"]], beforeLoad: refuseStorage, state: "unreadable", usable: "0",
       replaced: "0", after: { [key]: "[A]\n" } },
+    { name: "a browser without IndexedDB", entries: [], earlier: [[STORAGE_KEY, earlierRecord]],
+      beforeLoad: withoutIndexedDB, state: "unreadable", usable: "0", replaced: "0", after: {} },
     // An earlier build's record in local storage is read while the database holds none; a
     // text in the database hides it.
     { name: "an earlier build's record", entries: [], earlier: [[STORAGE_KEY, earlierRecord]], state: "read",
