@@ -60,32 +60,85 @@ void WriteTopUser(const TopUserRecord* record)
     win::RegCloseKey(key);
 }
 
+namespace {
+
+// A write without the lock is checked by reading the record back; this many writes at most.
+constexpr int kUnlockedWrites = 5;
+
+bool SameRecord(const TopUserRecord& first, const TopUserRecord& second)
+{
+    const size_t length = BoundedLength(first.userName, kNameUnits);
+    return first.score == second.score && length == BoundedLength(second.userName, kNameUnits)
+        && std::equal(first.userName, first.userName + length, second.userName);
+}
+
+// Reads the record again and writes record while it is still higher than the one read;
+// otherwise takes the stored one into record.
+RecordOutcome StoreIfStillHigher(TopUserRecord* record)
+{
+    TopUserRecord stored {};
+    ReadTopUser(&stored);
+    if (record->score <= stored.score) {
+        *record = stored;
+        return RecordOutcome::Beaten;
+    }
+    WriteTopUser(record);
+    return RecordOutcome::Written;
+}
+
+// The same without the lock: another game may write between this game's read and its
+// write, so the record is read back after each write. It is then this record (written), a
+// better one (beaten at the next compare), the one read before (nothing changed: the
+// registry did not take the write, which is as far as a write can go), or another, lower
+// one that came in between, over which this record is written again. A store that can make
+// its write conditional (the page's: written only while the stored text is still the one
+// read) refuses a write that would land over a record it has not read.
+RecordOutcome StoreWithoutLock(TopUserRecord* record)
+{
+    TopUserRecord stored {};
+    ReadTopUser(&stored);
+    for (int write = 1;; ++write) {
+        if (record->score <= stored.score) {
+            *record = stored;
+            return RecordOutcome::Beaten;
+        }
+        WriteTopUser(record);
+        TopUserRecord after {};
+        ReadTopUser(&after);
+        if (SameRecord(after, *record) || SameRecord(after, stored) || write == kUnlockedWrites)
+            return RecordOutcome::Written;
+        stored = after;
+    }
+}
+
+} // namespace
+
 RecordOutcome WriteTopUserIfHigher(TopUserRecord* record)
 {
     const win::HANDLE mutex = win::CreateMutex(nullptr, win::FALSE, kTopUserMutex);
     const win::DWORD waited = mutex != nullptr ? win::WaitForSingleObject(mutex, kTopUserLockWait) : win::WAIT_FAILED;
-    // An owner that ended without a release leaves nothing to finish: whatever it wrote is
-    // read again below like any other record.
-    if (waited != win::WAIT_OBJECT_0 && waited != win::WAIT_ABANDONED) {
-        std::fputs(waited == win::WAIT_TIMEOUT
-                ? "kolvane: the new record was not stored: another game kept the record locked\n"
-                : "kolvane: the new record was not stored: the record's lock could not be taken\n",
-            stderr);
-        if (mutex != nullptr)
-            win::CloseHandle(mutex);
+    // Another game holds the lock: it is storing a record of its own, and this one, which
+    // that game may have beaten, is not written over it.
+    if (waited == win::WAIT_TIMEOUT) {
+        std::fputs("kolvane: the new record was not stored: another game kept the record locked\n", stderr);
+        win::CloseHandle(mutex);
         return RecordOutcome::Locked;
     }
-    TopUserRecord stored {};
-    ReadTopUser(&stored);
-    RecordOutcome outcome = RecordOutcome::Written;
-    if (record->score > stored.score) {
-        WriteTopUser(record);
-    } else {
-        *record = stored;
-        outcome = RecordOutcome::Beaten;
+    // An owner that ended without a release leaves nothing to finish: whatever it wrote is
+    // read again like any other record.
+    if (waited == win::WAIT_OBJECT_0 || waited == win::WAIT_ABANDONED) {
+        const RecordOutcome outcome = StoreIfStillHigher(record);
+        win::ReleaseMutex(mutex);
+        win::CloseHandle(mutex);
+        return outcome;
     }
-    win::ReleaseMutex(mutex);
-    win::CloseHandle(mutex);
+    // The lock cannot be had at all (no mutex of that name can be made, a wait that fails, a
+    // file system without locks, a browser without them). A record lost for want of a lock
+    // would be worse than the race that the lock keeps out.
+    std::fputs("kolvane: the record's lock could not be taken: the new record is stored without it\n", stderr);
+    const RecordOutcome outcome = StoreWithoutLock(record);
+    if (mutex != nullptr)
+        win::CloseHandle(mutex);
     return outcome;
 }
 

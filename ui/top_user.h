@@ -22,14 +22,15 @@ void WriteTopUser(const TopUserRecord* record);
 enum class RecordOutcome {
     Written, // it was still the best, and was written (as far as the registry took it)
     Beaten, // the registry held one at least as high by now; record holds that one
-    Locked, // the record's lock could not be had: nothing was read or written
+    Locked, // another game kept the record's lock: nothing was read or written
 };
 
 // Writes record unless the registry holds a record at least as high by now (another game
 // may have stored one since this one read the record), and then takes the stored one into
 // record. Reading again, comparing and writing hold the record's lock, so that two games
-// cannot interleave them; a game that cannot have the lock within two seconds writes
-// nothing and says so on standard error.
+// cannot interleave them; a game that another game keeps out of the lock for two seconds
+// writes nothing. Where the lock cannot be had at all, the record is read again, compared
+// and written without it. Either says so in one line on standard error.
 RecordOutcome WriteTopUserIfHigher(TopUserRecord* record);
 
 // Takes the stored record into record when it is higher; answers whether it was.

@@ -3,10 +3,13 @@
 // that run at the same time as others.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <optional>
 #include <source_location>
 #include <sstream>
 
+#include "tests/support/lock_faults.h"
 #include "tests/support/mutex_holder.h"
 #include "ui/format.h"
 #include "window_test_support.h"
@@ -461,5 +464,50 @@ TEST_F(RecordTest, ARecordWaitsForTheLockOfAnotherGame)
         } else {
             EXPECT_EQ(RegistryText(), before);
         }
+    }
+}
+
+// The record's lock cannot be had at all: flock answers ENOLCK (a home folder on a network
+// file system without locks), or the lock file cannot be made. The game then reads the
+// record again, compares and writes without the lock, and says so in one line: a new
+// record is stored, and a better one that another game stored meanwhile stays and shows.
+TEST_F(RecordTest, ARecordIsStoredWhenTheLockCannotBeHad)
+{
+    struct Case {
+        const char* name;
+        bool lockFileAFolder; // else flock fails
+        bool betterStoredMeanwhile;
+    };
+    const Case cases[] = {
+        { "flock answers ENOLCK", false, false },
+        { "the lock file cannot be made", true, false },
+        { "flock answers ENOLCK, a better record stored meanwhile", false, true },
+    };
+    const std::string before = kGroup + "username=expand_sz:Ann\nScores=dword:0000000a\n";
+    const std::string better = kGroup + "username=expand_sz:丙\nScores=dword:00002328\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dataHome / "kolvane");
+        WriteRegistryFile(before);
+        if (c.lockFileAFolder)
+            std::filesystem::create_directories(LockFile());
+        std::optional<kolvane_test::LockFailure> noLocks;
+        if (!c.lockFileAFolder)
+            noLocks.emplace(ENOLCK);
+        headless::ResetDesktop([](const std::string& message) { ADD_FAILURE() << message; });
+        EnterName(u"Bob");
+        DeclineRestart();
+        testing::internal::CaptureStderr();
+        RunWindow([&](CKolvaneDlg& window, WindowDriver& driver) {
+            if (c.betterStoredMeanwhile)
+                WriteRegistryFile(better);
+            EndGame(window, driver, 500);
+            EXPECT_EQ(NameOf(window.m_topUser), c.betterStoredMeanwhile ? u"丙" : u"Bob");
+            EXPECT_EQ(window.m_topUser.score, c.betterStoredMeanwhile ? 9000 : 500);
+        });
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "kolvane: the record's lock could not be taken: the new record is stored without it\n");
+        EXPECT_EQ(RegistryText(),
+            c.betterStoredMeanwhile ? better : kGroup + "username=expand_sz:Bob\nScores=dword:000001f4\n");
     }
 }

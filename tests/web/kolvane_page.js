@@ -20,8 +20,12 @@ const EXIT_AREA = [480, 180, 540, 240];
 const REPLAY_AREA = [480, 120, 540, 180];
 const ABOUT_AREA = [480, 420, 585, 452];
 const OFF_BOARD = [600, 20]; // client pixels on no cell and no button
+// Where the page keeps the registry's key-file text: IndexedDB's database kolvane, its
+// object store registry, the key registry.ini; where earlier builds kept it: local storage
+// under kolvane/registry.ini, which the page takes over while the database holds no text.
+const REGISTRY = { database: "kolvane", version: 1, store: "registry", key: "registry.ini" };
 const STORAGE_KEY = "kolvane/registry.ini";
-// The record's group in the key-file text of local storage.
+// The record's group in the key-file text.
 const RECORD_GROUP = "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser]";
 
 class TestFailure extends Error {}
@@ -453,9 +457,10 @@ class Session {
 
   // A new tab on the page: viewport is [width, height, device pixels per CSS pixel]; phone
   // makes it a phone's, with a touch screen; the probe counts what the page keeps running;
-  // beforeLoad runs in the page before its script.
-  async open(url, { viewport = [800, 600, 1], phone = false, probe = true, beforeLoad = null } = {}) {
-    const page = await this.browser.newPage();
+  // beforeLoad runs in the page before its script. A tab in a window of its own (window)
+  // is never behind another, so that games in several such tabs play at once.
+  async open(url, { viewport = [800, 600, 1], phone = false, probe = true, beforeLoad = null, window = false } = {}) {
+    const page = await this.browser.newPage(window ? { type: "window" } : undefined);
     const game = new Game(this, page, phone);
     this.games.push(game);
     await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2],
@@ -719,6 +724,16 @@ class Game {
     return decodePng(Buffer.from(await this.page.screenshot({ type: "png" })));
   }
 
+  // Clicks the middle of the element with the mouse where the page has laid it out, without
+  // waiting for a frame as clickSelector does, which a tab behind another never draws.
+  async clickMiddle(selector) {
+    const point = await this.page.$eval(selector, (element) => {
+      const bounds = element.getBoundingClientRect();
+      return [bounds.left + bounds.width / 2, bounds.top + bounds.height / 2];
+    });
+    await this.page.mouse.click(...point);
+  }
+
   async ended() {
     return this.page.evaluate(() => {
       const notice = document.getElementById("kolvane-ended");
@@ -730,9 +745,87 @@ class Game {
     return this.page.evaluate(() => window.__kolvaneProbe.snapshot());
   }
 
+  // The registry's text as the page reads it (null when there is none): the database's, or
+  // while it holds none, the one that earlier builds kept in local storage.
   async storedRecord() {
+    const entries = await this.page.evaluate(readRegistry, REGISTRY);
+    if (entries[REGISTRY.key] !== undefined) return entries[REGISTRY.key];
     return this.page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY);
   }
+
+  // Every entry of the page's registry store, key → value.
+  async registryEntries() {
+    return this.page.evaluate(readRegistry, REGISTRY);
+  }
+
+  // Stores the registry's text as another tab's game stores it, and tells the page's tabs.
+  async storeRecord(text) {
+    await this.page.evaluate(writeRegistry, REGISTRY, text);
+  }
+}
+
+// In the page: every entry of the page's registry store, opened as the page opens it.
+function readRegistry(registry) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open(registry.database, registry.version);
+    open.onupgradeneeded = () => open.result.createObjectStore(registry.store);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const database = open.result;
+      const transaction = database.transaction(registry.store);
+      const entries = {};
+      const cursor = transaction.objectStore(registry.store).openCursor();
+      cursor.onsuccess = () => {
+        if (!cursor.result) return;
+        entries[cursor.result.key] = cursor.result.value;
+        cursor.result.continue();
+      };
+      transaction.oncomplete = () => {
+        database.close();
+        resolve(entries);
+      };
+      transaction.onabort = () => reject(transaction.error);
+    };
+  });
+}
+
+// In the page: the registry's text stored as the page stores it, and the page's other tabs
+// told on its channel.
+function writeRegistry(registry, text) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open(registry.database, registry.version);
+    open.onupgradeneeded = () => open.result.createObjectStore(registry.store);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const database = open.result;
+      const transaction = database.transaction(registry.store, "readwrite");
+      transaction.objectStore(registry.store).put(text, registry.key);
+      transaction.oncomplete = () => {
+        database.close();
+        const channel = new BroadcastChannel("kolvane/registry");
+        channel.postMessage(registry.key);
+        channel.close();
+        resolve();
+      };
+      transaction.onabort = () => reject(transaction.error);
+    };
+  });
+}
+
+// A script for before the page's own (Session.open's beforeLoad) that makes the page's
+// registry store hold exactly entries ([key, value] pairs) when the page opens it: the
+// database is made anew, its entries put in while it is made, which every later opening
+// waits for (and with the browser's own put, which a later script may take away).
+function seedRegistry(entries) {
+  return new Function(`const registry = ${JSON.stringify(REGISTRY)};
+    const put = IDBObjectStore.prototype.put;
+    indexedDB.deleteDatabase(registry.database);
+    const open = indexedDB.open(registry.database, registry.version);
+    open.onupgradeneeded = () => {
+      const store = open.result.createObjectStore(registry.store);
+      for (const [key, value] of ${JSON.stringify(entries)}) put.call(store, value, key);
+    };
+    open.onsuccess = () => open.result.close();`);
 }
 
 // The options of a scenario program ("--name value") and its scenario, the one bare word;
@@ -759,8 +852,8 @@ async function requireCleanLog(game) {
 
 module.exports = {
   ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
-  GRID, Game, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, canvasPixel,
-  canvasPoint,
-  cellCentre, check, countBalls, decodePng, distancesFrom, farMove, hasMarks, layoutParts, neighbours,
-  parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
+  GRID, Game, OFF_BOARD, RECORD_GROUP, REGISTRY, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre,
+  canvasPixel, canvasPoint, cellCentre, check, countBalls, decodePng, distancesFrom, farMove, hasMarks, layoutParts,
+  neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour,
+  seedRegistry, sleep,
 };

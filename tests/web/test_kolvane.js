@@ -2,18 +2,28 @@
 // player by pixels and keys.
 //
 // Usage: node test_kolvane.js --page build/web/kolvane.html --resources res --artifacts DIR SCENARIO
+//        [--probe build/web/storage_probe.html] [--step-probe build/web/record_step_probe.html]
+//        [--site build/web/site --server tools/serve_site.py --python PYTHON3] [--rounds N]
+//
+// The storage probe serves the scenario storage; the record step's page, the site and its
+// server the scenarios of the record between tabs over http (record-race, record-race-unlocked,
+// record-lock-wait), whose rounds --rounds sets.
 //
 // Screenshots of each scenario are kept in DIR/SCENARIO/ for a person to look at, with the
 // page's log when the scenario failed.
 "use strict";
 
+const childProcess = require("child_process");
 const fs = require("fs");
+const os = require("os");
 const path = require("path");
+const readline = require("readline");
 const { pathToFileURL } = require("url");
 const {
-  ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY,
-  Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks, neighbours,
-  parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
+  ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REGISTRY, REPLAY_AREA,
+  STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks,
+  neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour,
+  seedRegistry, sleep,
 } = require("./kolvane_page");
 
 const TEXTS = {
@@ -753,18 +763,29 @@ async function scenarioScale(args, art, session) {
   await requireCleanLog(small);
 }
 
-// Storage that the browser refuses: reaching localStorage throws, as where it is turned off.
+// Storage that the browser refuses: reaching IndexedDB or local storage throws, as where
+// storage is turned off.
 function refuseStorage() {
-  Object.defineProperty(window, "localStorage", {
-    get() { throw new DOMException("The page may not use storage.", "SecurityError"); },
-  });
+  for (const name of ["indexedDB", "localStorage"]) {
+    Object.defineProperty(window, name, {
+      get() { throw new DOMException("The page may not use storage.", "SecurityError"); },
+    });
+  }
 }
 
-// Full storage: every setItem throws, as when the quota is used up.
+// A browser without IndexedDB (local storage it has).
+function withoutIndexedDB() {
+  Object.defineProperty(window, "indexedDB", { value: undefined });
+}
+
+// Full storage: every write throws, as when the quota is used up.
 function fillStorage() {
-  Storage.prototype.setItem = function () {
+  const full = function () {
     throw new DOMException("The quota has been exceeded.", "QuotaExceededError");
   };
+  IDBObjectStore.prototype.put = full;
+  IDBObjectStore.prototype.add = full;
+  Storage.prototype.setItem = full;
 }
 
 // A clock that stands at 2026-01-02 03:04:05, local time.
@@ -777,14 +798,17 @@ function stopClock() {
   };
 }
 
-// Runs the storage probe once with the storage holding entries (key → value) and the
-// given script run before the page's own; answers what it printed and what the storage
-// holds after. The storage is set up, and read after, in the probe's own page: Chromium
-// now and then gives a tab of a file:// page a local storage apart from the other tabs',
-// so a second tab could see another storage than the probe's.
-async function probeStorage(session, args, entries, beforeLoad) {
-  const setUp = new Function(`window.__kolvaneStorage = localStorage; localStorage.clear();
-    for (const [key, value] of ${JSON.stringify(entries)}) localStorage.setItem(key, value);
+// Runs the storage probe once with the page's registry store holding entries and local
+// storage holding earlier (each [key, value] pairs), and the given script run before the
+// page's own; answers what it printed and what each holds after. The storage is set up,
+// and read after, in the probe's own page: Chromium now and then gives a tab of a file://
+// page a local storage apart from the other tabs', so a second tab could see another
+// storage than the probe's.
+async function probeStorage(session, args, entries, earlier, beforeLoad) {
+  const setUp = new Function(`window.__kolvaneStorage = localStorage; window.__kolvaneDatabases = indexedDB;
+    localStorage.clear();
+    for (const [key, value] of ${JSON.stringify(earlier)}) localStorage.setItem(key, value);
+    (${seedRegistry(entries)})();
     (${beforeLoad})();`);
   const probe = await session.open(pathToFileURL(path.resolve(args.probe)).href, { probe: false, beforeLoad: setUp });
   await poll(() => probe.logs.some((line) => line.endsWith("probe done")), 10000, "the probe to finish");
@@ -794,24 +818,39 @@ async function probeStorage(session, args, entries, beforeLoad) {
     if (match) printed[match[1]] = match[2];
   }
   // Through the storage taken before the case's script could hide it.
-  const stored = await probe.page.evaluate(() => {
+  const stored = await probe.page.evaluate((registry) => new Promise((resolve, reject) => {
     const local = window.__kolvaneStorage;
-    const all = {};
+    const earlier = {};
     for (let index = 0; index < local.length; ++index) {
       const key = local.key(index);
-      all[key] = local.getItem(key);
+      earlier[key] = local.getItem(key);
     }
-    return all;
-  });
+    const open = window.__kolvaneDatabases.open(registry.database, registry.version);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const entries = {};
+      const read = open.result.transaction(registry.store).objectStore(registry.store).openCursor();
+      read.onsuccess = () => {
+        if (!read.result) {
+          open.result.close();
+          resolve({ entries, earlier });
+          return;
+        }
+        entries[read.result.key] = read.result.value;
+        read.result.continue();
+      };
+    };
+  }), REGISTRY);
   await probe.page.close();
-  return { printed, stored };
+  return { printed, stored: stored.entries, earlier: stored.earlier };
 }
 
 async function scenarioStorage(args, art, session) {
   check(args.probe, "the storage scenario needs --probe");
   const written = "[HKEY_LOCAL_MACHINE\\Software]\nnew=sz:值\n";
-  const key = STORAGE_KEY;
+  const key = REGISTRY.key;
   const aside = `${key}.unreadable-20260102-030405`;
+  const earlierRecord = `${RECORD_GROUP}\nusername=expand_sz:小明\nScores=dword:000004b0\n`;
   const cases = [
     { name: "nothing stored", entries: [], state: "missing", replaced: "1", after: { [key]: written } },
     { name: "a key file", entries: [[key, "[A]\nx=sz:y\n"]], state: "read", text: "[A]\\nx=sz:y\\n", replaced: "1",
@@ -822,15 +861,25 @@ async function scenarioStorage(args, art, session) {
       state: "unreadable", replaced: "1", after: { [key]: written, [aside]: "older", [`${aside}-2`]: "\uDC00" } },
     { name: "more than a mebibyte", entries: [[key, "x".repeat((1 << 20) + 1)]], state: "too-large", replaced: "1",
       after: { [key]: written, [aside]: "x".repeat((1 << 20) + 1) } },
+    { name: "a value that is not text", entries: [[key, 1200]], state: "unreadable", replaced: "1",
+      after: { [key]: written, [aside]: 1200 } },
     { name: "full storage", entries: [[key, "\uD800"]], beforeLoad: fillStorage, state: "unreadable", replaced: "0",
       after: { [key]: "\uD800" } },
     { name: "refused storage", entries: [[key, "[A]\n"]], beforeLoad: refuseStorage, state: "unreadable", usable: "0",
       replaced: "0", after: { [key]: "[A]\n" } },
+    { name: "a browser without IndexedDB", entries: [], earlier: [[STORAGE_KEY, earlierRecord]],
+      beforeLoad: withoutIndexedDB, state: "unreadable", usable: "0", replaced: "0", after: {} },
+    // An earlier build's record in local storage is read while the database holds none; a
+    // text in the database hides it.
+    { name: "an earlier build's record", entries: [], earlier: [[STORAGE_KEY, earlierRecord]], state: "read",
+      text: earlierRecord.replace(/\\/g, "\\\\").replace(/\n/g, "\\n"), replaced: "1", after: { [key]: written } },
+    { name: "an earlier build's record behind a newer one", entries: [[key, "[A]\n"]],
+      earlier: [[STORAGE_KEY, earlierRecord]], state: "read", text: "[A]\\n", replaced: "1", after: { [key]: written } },
   ];
   for (const entry of cases) {
     const beforeLoad = entry.beforeLoad
       ? new Function(`(${stopClock})(); (${entry.beforeLoad})();`) : new Function(`(${stopClock})();`);
-    const result = await probeStorage(session, args, entry.entries, beforeLoad);
+    const result = await probeStorage(session, args, entry.entries, entry.earlier || [], beforeLoad);
     check(result.printed.usable === (entry.usable || "1"), `${entry.name}: usable ${result.printed.usable}`);
     check(result.printed.state === entry.state, `${entry.name}: the store read ${result.printed.state}, expected ${entry.state}`);
     if (entry.text) check(result.printed.text === entry.text, `${entry.name}: the store read ${result.printed.text}`);
@@ -839,12 +888,17 @@ async function scenarioStorage(args, art, session) {
     check(keys.join() === Object.keys(entry.after).sort().join(), `${entry.name}: the storage holds ${keys}`);
     for (const [name, value] of Object.entries(entry.after))
       check(result.stored[name] === value, `${entry.name}: ${name} holds ${String(result.stored[name]).slice(0, 80)}`);
+    // A text stored is copied to local storage, where earlier builds read it.
+    const earlierAfter = Object.fromEntries(entry.earlier || []);
+    if (entry.replaced === "1") earlierAfter[STORAGE_KEY] = written;
+    check(JSON.stringify(result.earlier) === JSON.stringify(earlierAfter),
+          `${entry.name}: local storage holds ${JSON.stringify(result.earlier).slice(0, 200)}`);
   }
 
   // A stored record shows on the record line; one that is not a key file, and storage that
   // the browser refuses, start the game as with no record, and it plays on.
   const noRecordLine = "还没有最高纪录者，党把希望寄托在你身上了。";
-  const seed = (text) => new Function(`localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(text)});`);
+  const seed = (text) => seedRegistry([[REGISTRY.key, text]]);
   // The record's group lacks its closing bracket.
   const malformed = `${RECORD_GROUP.slice(0, -1)}\nScores=dword:00000064\n`;
   for (const [name, beforeLoad, lineFor] of [
@@ -878,13 +932,16 @@ function seedMinusFive() {
 }
 
 // Plays the game in tab to its end, with a line first when scoring, and waits for the name
-// dialog; a tab behind another would wait a second for every timer tick.
-async function playToTheNameDialog(game, art, scoring) {
-  await game.page.bringToFront();
+// dialog, where it clicks into the name field; a tab behind another would wait a second for
+// every timer tick. Tabs that play at once stay where they are (front false), and the field
+// is left to the caller: a tab behind another draws no frame, which a click on an element
+// waits for.
+async function playToTheNameDialog(game, art, scoring, front = true) {
+  if (front) await game.page.bringToFront();
   if (scoring) await scoreALine(game, art);
   await playToTheEnd(game, art);
   await game.waitForDialog((open) => !open.box, "the name dialog");
-  await game.clickSelector("#kolvane-147-1000");
+  if (front) await game.clickSelector("#kolvane-147-1000");
 }
 
 // The score of a stored key-file text.
@@ -936,7 +993,7 @@ async function scenarioTwoTabs(args, art, session) {
 
   // A record that a tab stores later shows in the other at once.
   const later = `${RECORD_GROUP}\nusername=expand_sz:丙\nScores=dword:77359400\n`;
-  await second.page.evaluate((key, text) => localStorage.setItem(key, text), STORAGE_KEY, later);
+  await second.storeRecord(later);
   const laterLine = await recordLineText(first, "丙", 2000000000);
   await poll(async () => recordLineMatches(first, await first.frame(), laterLine), 15000,
              "the first tab's record line to show the record stored later");
@@ -977,6 +1034,324 @@ async function scenarioRecordLock(args, art, session) {
   await requireCleanLog(holder);
 }
 
+// --- The record between tabs: games that store at once, the lock, an earlier build ------
+
+const MINUS_FIVE = `${RECORD_GROUP}\nScores=dword:fffffffb\n`;
+const RECORD_STEP_OVER = (open) => open.box && open.text === TEXTS.gameOver;
+
+function recordText(name, score) {
+  return `${RECORD_GROUP}\nusername=expand_sz:${name}\nScores=dword:${(score >>> 0).toString(16).padStart(8, "0")}\n`;
+}
+
+// tools/serve_site.py serving a copy of the installable site on 127.0.0.1, as a host
+// serves it, with further pages beside it (extra: [file, name] pairs); answers the page's
+// address, the folder's (root) and the server, which stop() ends.
+async function servePage(args, extra = []) {
+  check(args.server && args.python && args.site, `${args.scenario} needs --server, --python and --site`);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "kolvane-served-"));
+  for (const name of fs.readdirSync(args.site)) fs.copyFileSync(path.join(args.site, name), path.join(folder, name));
+  for (const [file, name] of extra) fs.copyFileSync(file, path.join(folder, name));
+  const server = childProcess.spawn(args.python, [args.server, folder, "--port", "0"],
+                                    { stdio: ["ignore", "pipe", "pipe"] });
+  const log = [];
+  readline.createInterface({ input: server.stderr }).on("line", (line) => log.push(line));
+  const address = await new Promise((resolve, reject) => {
+    readline.createInterface({ input: server.stdout }).once("line", resolve);
+    server.once("exit", (status) => reject(new TestFailure(`the server ended (${status}): ${log}`)));
+  });
+  check(/^http:\/\/127\.0\.0\.1:[0-9]+\/$/.test(address), `the server printed ${address}`);
+  return {
+    url: `${address}index.html`,
+    root: address,
+    stop: async () => {
+      if (server.exitCode === null) {
+        const ended = new Promise((resolve) => server.once("exit", resolve));
+        server.kill("SIGINT");
+        await ended;
+      }
+      fs.rmSync(folder, { recursive: true, force: true });
+    },
+  };
+}
+
+// Rounds of a scenario: --rounds, or the scenario's own number.
+function roundsOf(args, fallback) {
+  const rounds = args.rounds ? Number(args.rounds) : fallback;
+  check(Number.isInteger(rounds) && rounds > 0, `--rounds ${args.rounds}`);
+  return rounds;
+}
+
+// Tabs, each started against the stored record of -5 and played at once to its name
+// dialog, where the name is typed: scoring(index) says which make a line first (a score
+// above 0); the others end with 0. Answers the tabs.
+async function gamesAtTheirNameDialogs(session, url, art, names, scoring, beforeLoad = null) {
+  const tabs = [];
+  for (const name of names) {
+    const game = await session.open(url, { beforeLoad, window: true });
+    await game.waitForGame();
+    game.playerName = name;
+    tabs.push(game);
+  }
+  await Promise.all(tabs.map(async (game, index) => {
+    if (scoring(index)) await scoreALineInSomeGame(game, art);
+    await playToTheNameDialog(game, art, false, false);
+    await game.clickSelector("#kolvane-147-1000");
+    await game.page.keyboard.type(game.playerName);
+    const typed = await game.page.$eval("#kolvane-147-1000", (field) => field.value);
+    check(typed === game.playerName, `the name field shows ${typed}, expected ${game.playerName}`);
+  }));
+  return tabs;
+}
+
+// A record stored from game's tab where any build of the page keeps it (IndexedDB now,
+// local storage before), so that a scenario also runs against an earlier build.
+async function storeForAnyBuild(game, text) {
+  await game.storeRecord(text);
+  await game.page.evaluate((key, value) => localStorage.setItem(key, value), STORAGE_KEY, text);
+}
+
+// The stored text whose holder is name, wherever the build keeps it; fails, saying what is
+// stored, when there is none.
+async function requireStoredHolder(game, name, what) {
+  const texts = [(await game.registryEntries())[REGISTRY.key],
+                 await game.page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY)];
+  const stored = texts.find((text) => recordValue(text, "username") === `expand_sz:${name}`);
+  check(stored, `${what}: the better game's record was lost: the store holds ` +
+        (texts.find((text) => recordValue(text, "username") !== null) || texts[0]));
+  return stored;
+}
+
+// Plays until a line vanishes, as scoreALine; now and then the board fills up first, and the
+// game, ended with 0, then is left without a name, and a new one is played.
+async function scoreALineInSomeGame(game, art, gamesAllowed = 3) {
+  for (let played = 1; ; ++played) {
+    try {
+      return await scoreALine(game, art);
+    } catch (failure) {
+      const dialogs = await game.openDialogs();
+      if (!(failure instanceof TestFailure) || played === gamesAllowed || dialogs.length === 0) throw failure;
+      await game.clickMiddle(`#${dialogs[dialogs.length - 1].id} .kolvane-close`);
+      const question = await game.waitForDialog(RECORD_STEP_OVER, "the restart question");
+      await game.clickMiddle(`#${question.id} button[data-answer="1"]`);
+      await game.waitForNoDialog();
+    }
+  }
+}
+
+// The record that a tab of the page opened now shows: it must be the named holder's.
+async function requireFreshTabShows(session, url, name, score, what) {
+  const fresh = await session.open(url);
+  await fresh.waitForGame();
+  await fresh.moveMouse(...OFF_BOARD);
+  const line = await recordLineText(fresh, name, score);
+  const shown = await recordLineMatches(fresh, await fresh.frame(), line);
+  if (!shown) await session.screenshot(`${what.replace(/[^a-z0-9]+/gi, "-")}-fresh-tab`);
+  await fresh.page.close();
+  check(shown, `${what}: a fresh tab does not show the better record, ${name} with ${score}`);
+}
+
+// The restart question declined, the record line of game, from its next repaint on (the
+// mouse over a cell), shows the named holder's record.
+async function requireRecordLineShows(game, name, score, what) {
+  const question = await game.waitForDialog(RECORD_STEP_OVER, `${what}: the restart question`, 8000);
+  await game.clickMiddle(`#${question.id} button[data-answer="2"]`);
+  await game.waitForNoDialog();
+  await game.moveMouse(...cellCentre(3, 3));
+  const line = await recordLineText(game, name, score);
+  await poll(async () => recordLineMatches(game, await game.frame(), line), 5000,
+             `${what}: its record line to show the better record, ${name} with ${score}`);
+}
+
+// Pairs of tabs end their games at the same moment: both were started against a record of
+// -5, one ends with 0 and the other with a line's score, and both players confirm their
+// names at once. Whichever tab stores first, the better record stays: a fresh tab shows it,
+// and so does the other tab's record line from its next repaint on. The tabs of a few
+// rounds (each in a window of its own) are played to their name dialogs at once; before
+// each round the stored record is set back to -5, as each of its tabs read it at its start.
+// Without navigator.locks (unlocked), each game says once that it stores its record
+// without the lock.
+async function raceRounds(args, art, session, url, { rounds, unlocked = false }) {
+  const beforeLoad = unlocked ? () => { delete Navigator.prototype.locks; } : null;
+  const keeper = await session.open(url, { beforeLoad });
+  await keeper.waitForGame();
+  const batch = 4;
+  for (let from = 0; from < rounds; from += batch) {
+    const count = Math.min(batch, rounds - from);
+    const names = [];
+    for (let round = from; round < from + count; ++round) names.push(`甲${round}`, `乙${round}`);
+    await storeForAnyBuild(keeper, MINUS_FIVE);
+    const tabs = await gamesAtTheirNameDialogs(session, url, art, names, (index) => index % 2 === 1, beforeLoad);
+    for (let pair = 0; pair < count; ++pair) {
+      const round = from + pair;
+      const [lower, better] = [tabs[2 * pair], tabs[2 * pair + 1]];
+      await storeForAnyBuild(keeper, MINUS_FIVE);
+      // Both at once; which of the two clicks goes first changes from round to round.
+      const first = round % 2 === 0 ? lower : better;
+      const second = first === lower ? better : lower;
+      await Promise.all([first.clickMiddle("#kolvane-147-1"), second.clickMiddle("#kolvane-147-1")]);
+      await Promise.all([lower, better].map((game) => game.waitForDialog(RECORD_STEP_OVER, "the restart question", 8000)));
+      const stored = await requireStoredHolder(keeper, better.playerName, `round ${round + 1}`);
+      const score = storedScore(stored);
+      check(score > 0, `round ${round + 1}: the better game stored ${score}`);
+      await requireFreshTabShows(session, url, better.playerName, score, `round ${round + 1}`);
+      await requireRecordLineShows(lower, better.playerName, score, `round ${round + 1}: the lower game`);
+      for (const game of [lower, better]) {
+        if (unlocked) {
+          const said = game.logs.filter((entry) => entry.includes("kolvane: the record's lock could not be taken"));
+          check(said.length === 1, `round ${round + 1}: ${game.playerName} said ${said.length} times that ` +
+                "it stored its record without the lock:\n" + game.logs.join("\n"));
+        }
+        await requireCleanLog(game);
+        await game.page.close();
+      }
+    }
+  }
+  console.log(`${rounds} rounds of two games storing their records at once${unlocked ? " without the lock" : ""}: ` +
+              "the better record stayed in every round");
+  await requireCleanLog(keeper);
+}
+
+// Over http on 127.0.0.1, from disk, and over http without navigator.locks.
+async function scenarioRecordRace(args, art, session) {
+  const served = await servePage(args);
+  try {
+    await raceRounds(args, art, session, served.url, { rounds: roundsOf(args, 20) });
+  } finally {
+    await served.stop();
+  }
+}
+
+async function scenarioRecordRaceFromDisk(args, art, session) {
+  await raceRounds(args, art, session, args.url, { rounds: roundsOf(args, 20) });
+}
+
+async function scenarioRecordRaceUnlocked(args, art, session) {
+  const served = await servePage(args);
+  try {
+    await raceRounds(args, art, session, served.url, { rounds: roundsOf(args, 12), unlocked: true });
+  } finally {
+    await served.stop();
+  }
+}
+
+// In the page: the registry's text stored where any build of the page keeps it (this one's
+// IndexedDB, earlier builds' local storage), and then the record's lock that the page holds
+// (window.heldRecordLock) let go, as a game lets go of it once it has stored its record.
+function storeAndLetGo(registry, storageKey, text) {
+  return new Promise((resolve, reject) => {
+    const open = indexedDB.open(registry.database, registry.version);
+    open.onupgradeneeded = () => open.result.createObjectStore(registry.store);
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const database = open.result;
+      const transaction = database.transaction(registry.store, "readwrite");
+      transaction.objectStore(registry.store).put(text, registry.key);
+      transaction.onabort = () => reject(transaction.error);
+      transaction.oncomplete = () => {
+        database.close();
+        localStorage.setItem(storageKey, text);
+        window.heldRecordLock();
+        resolve();
+      };
+    };
+  });
+}
+
+// The lock itself, in pages that run the game's record step when asked (record_step_probe):
+// the scenario's tab holds the record's lock while another tab's step, offering 0 over the
+// stored -5, waits for it; the scenario's tab stores a better record and lets go. The step,
+// which has the lock next, must read that record and keep it. The record of -5 is stored
+// again before each round. The store is written where any build of the page keeps it, so
+// that the scenario runs unchanged against an earlier build's pages, which kept the record
+// in local storage and read it too early in some rounds, and lost it.
+async function scenarioRecordLockWait(args, art, session) {
+  check(args["step-probe"], "the scenario record-lock-wait needs --step-probe");
+  const rounds = roundsOf(args, 100);
+  // The step's page has no icon of its own: the browser asks for the site's favicon.ico.
+  const served = await servePage(args, [[args["step-probe"], "record-step.html"],
+                                        [path.join(args.site, "icon-192.png"), "favicon.ico"]]);
+  try {
+    const url = `${served.root}record-step.html`;
+    const tabs = [];
+    for (let index = 0; index < 2; ++index) {
+      const tab = await session.open(url, { probe: false });
+      await poll(() => tab.logs.some((line) => line.endsWith("probe ready")), 10000, "the record step's page");
+      tabs.push(tab);
+    }
+    const [holder, waiting] = tabs;
+    const lost = [];
+    for (let round = 0; round < rounds; ++round) {
+      await storeForAnyBuild(holder, MINUS_FIVE);
+      await sleep(50);
+      await holder.page.evaluate(() => new Promise((taken) => {
+        navigator.locks.request("kolvane/Ulvetta.Kolvane.TopUser", () => {
+          taken();
+          return new Promise((release) => { window.heldRecordLock = release; });
+        });
+      }));
+      const from = waiting.logs.length;
+      await waiting.page.evaluate(() => KolvanePage.postTask(1, 0)); // the record of 0
+      await poll(() => waiting.logs.slice(from).some((line) => line.endsWith("step 0 waits")), 5000,
+                 `round ${round + 1}: the step to start`);
+      await sleep(20);
+      const score = 1000 + round;
+      await holder.page.evaluate(storeAndLetGo, REGISTRY, STORAGE_KEY, recordText(`丙${round}`, score));
+      const [, outcome, kept] = await poll(() => waiting.logs.slice(from).map((line) => /step 0 (\w+) (-?\d+)$/.exec(line))
+                                               .find((match) => match), 6000, `round ${round + 1}: the step to end`);
+      if (outcome !== "beaten" || Number(kept) !== score)
+        lost.push(`round ${round + 1}: the step read the record of -5, and the record it ${outcome} was ${kept}`);
+      else await requireStoredHolder(holder, `丙${round}`, `round ${round + 1}`);
+    }
+    check(lost.length === 0, `the better record stored while a step waited for the lock was lost in ` +
+          `${lost.length} of ${rounds} rounds:\n${lost.join("\n")}`);
+    console.log(`${rounds} rounds: the record stored while a step waited for the lock stayed in every round`);
+    for (const tab of tabs) await requireCleanLog(tab);
+  } finally {
+    await served.stop();
+  }
+}
+
+// A record that an earlier build kept in local storage shows at the first start of this
+// one, is copied whole into the database (the rest of the text with it) and stays in local
+// storage as it was; once copied it is kept without it, and a copy there that is older than
+// the database's record gives way to it.
+async function scenarioEarlierRecord(args, art, session) {
+  const earlier = "[HKEY_LOCAL_MACHINE\\Software\\Other]\nkept=sz:yes\n" + recordText("小明", 1200);
+  const game = await session.open(args.url, {
+    beforeLoad: new Function(`if (!sessionStorage.getItem("seeded")) { sessionStorage.setItem("seeded", "1"); ` +
+                             `localStorage.setItem(${JSON.stringify(STORAGE_KEY)}, ${JSON.stringify(earlier)}); }`),
+  });
+  await game.waitForGame();
+  await game.moveMouse(...OFF_BOARD);
+  const line = await recordLineText(game, "小明", 1200);
+  check(await recordLineMatches(game, await game.frame(), line), "the earlier build's record does not show");
+  await poll(async () => (await game.registryEntries())[REGISTRY.key] === earlier, 5000,
+             "the earlier build's text to be copied into the database");
+  check(await game.page.evaluate((key) => localStorage.getItem(key), STORAGE_KEY) === earlier,
+        "local storage no longer holds the earlier build's text");
+  await session.screenshot("earlier-record");
+
+  await game.page.evaluate((key) => localStorage.removeItem(key), STORAGE_KEY);
+  await game.page.reload();
+  await game.waitForGame();
+  await game.moveMouse(...OFF_BOARD);
+  check(await recordLineMatches(game, await game.frame(), line),
+        "without the earlier build's local storage, the record is gone: it was not kept");
+
+  // The copy in local storage, which the game window reads while the database opens, is
+  // older than the database's record (an earlier build wrote it): the record line shows the
+  // database's at once after.
+  const newer = recordText("乙", 2000);
+  await game.storeRecord(newer);
+  await game.page.evaluate((key, text) => localStorage.setItem(key, text), STORAGE_KEY, earlier);
+  await game.page.reload();
+  await game.waitForGame();
+  const newerLine = await recordLineText(game, "乙", 2000);
+  await poll(async () => recordLineMatches(game, await game.frame(), newerLine), 3000,
+             "the record line to show the database's record, not the older copy in local storage");
+  await requireCleanLog(game);
+}
+
 const SCENARIOS = {
   window: scenarioWindow,
   closing: scenarioClosing,
@@ -992,6 +1367,11 @@ const SCENARIOS = {
   "full-game-unkept": scenarioFullGameUnkept,
   "two-tabs": scenarioTwoTabs,
   "record-lock": scenarioRecordLock,
+  "record-lock-wait": scenarioRecordLockWait,
+  "record-race": scenarioRecordRace,
+  "record-race-from-disk": scenarioRecordRaceFromDisk,
+  "record-race-unlocked": scenarioRecordRaceUnlocked,
+  "earlier-record": scenarioEarlierRecord,
 };
 
 function parseArguments(argv) {

@@ -42,13 +42,19 @@ public:
     // says it could not be read, in whole or in part (on Linux
     // registry.ini.unreadable-YYYYMMDD-HHMMSS beside the file), so that the replace loses
     // nothing. False when the text could not be stored; what was stored is then still
-    // there.
+    // there. In the browser the replace is also conditional: it stores the text only while
+    // what is stored is still what the last Load read, so that a process that could not
+    // have the lock never replaces a text it has not read (and the Loads of one step, from
+    // a Lock call to a Replace, read one text).
     virtual bool Replace(std::string_view text, bool keepOldAside) = 0;
 
     // Takes the lock called name, shared by every process that uses this store (on Linux
     // an flock on kolvane/NAME.lock beside the file; in the browser navigator.locks),
-    // waiting at most the time given while another process holds it. name is a valid
-    // mutex name (afx.h); the caller never takes a lock that it holds already.
+    // waiting at most the time given while another process holds it. TimedOut says that
+    // another process held it all that time; Failed, that it cannot be had at all (a file
+    // system without locks, a lock file that cannot be made, a browser without locks).
+    // name is a valid mutex name (afx.h); the caller never takes a lock that it holds
+    // already.
     enum class LockResult { Taken, TimedOut, Failed };
     virtual LockResult Lock(std::string_view name, uint32_t waitMilliseconds) = 0;
     // Lets go of a lock that Lock took.

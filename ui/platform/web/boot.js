@@ -1,7 +1,7 @@
-// The page's start, the first script of the page: it has the browser open the page's local
-// storage, puts the page's font in place and hands the program's WebAssembly to the browser
-// to be inflated and compiled, all while the page is still being parsed, so that each is
-// ready, or nearly, when the program (page.js) wants it.
+// The page's start, the first script of the page: it has the browser open the record's
+// database and read the record, puts the page's font in place and hands the program's
+// WebAssembly to the browser to be inflated and compiled, all while the page is still being
+// parsed, so that each is ready, or nearly, when the program (page.js) wants it.
 // The font and the WebAssembly are the texts of the elements #kolvane-font and
 // #kolvane-program, in base64 (make_shell.py, make_page.py); the WebAssembly is deflated
 // (raw DEFLATE). The browser decodes the base64 (Uint8Array.fromBase64, or atob where that
@@ -22,13 +22,55 @@ var KolvaneBoot = (function () {
     return bytes;
   }
 
-  // Reached here, the storage is opened by the browser while the page goes on, and the
-  // record's load (storage.js) finds its text at hand; its first read before that would
-  // wait for the browser. Where the browser refuses storage, the game keeps no record.
+  // The record's database (IndexedDB "kolvane", its object store "registry"; storage.js
+  // keeps the rest of it): opened, made the first time, or nothing where the browser
+  // refuses it, and then the game keeps no record.
+  function openRegistry() {
+    return new Promise(function (settle) {
+      var request;
+      try {
+        request = indexedDB.open("kolvane", 1);
+      } catch (refused) {
+        settle(null);
+        return;
+      }
+      request.onupgradeneeded = function () {
+        request.result.createObjectStore("registry");
+      };
+      request.onsuccess = function () {
+        settle(request.result);
+      };
+      request.onerror = function () {
+        settle(null);
+      };
+    });
+  }
+
+  // Opened and read here, the record is at hand when the program first reads it, while the
+  // game window is made; that read would otherwise wait for the browser.
+  var registry = openRegistry().then(function (database) {
+    if (!database) return null;
+    return new Promise(function (settle) {
+      try {
+        var read = database.transaction("registry").objectStore("registry").get("registry.ini");
+        read.onsuccess = function () {
+          settle({ database: database, read: true, value: read.result });
+        };
+        read.onerror = function () {
+          settle({ database: database, read: false });
+        };
+      } catch (failed) {
+        settle({ database: database, read: false });
+      }
+    });
+  });
+
+  // Where the database holds no record, an earlier build's may lie in local storage
+  // (storage.js takes it over): reached here, it is opened meanwhile, and read at once.
   try {
     void window.localStorage;
   } catch (refused) {
-    // Nothing to open.
+    // No earlier record to take over.
   }
 
   // Made from its bytes, the font is ready at once: the first frame shows its texts in it.
@@ -52,5 +94,5 @@ var KolvaneBoot = (function () {
   // Settled at once, so that a failure is the program's to report when it asks for it.
   program.catch(function () {});
 
-  return { program: program };
+  return { program: program, registry: registry, openRegistry: openRegistry };
 })();

@@ -1,6 +1,6 @@
 // The functions that the C++ half of the web backend calls (declared in page.h), each
-// handing on to the page's half in page.js; kolvane_wait_message and kolvane_storage_lock
-// sleep through Asyncify.
+// handing on to the page's half in page.js; kolvane_wait_message and the storage's calls
+// that wait for the browser (load, usable, replace, lock) sleep through Asyncify.
 mergeInto(LibraryManager.library, {
   kolvane_take_message: function (message) { return KolvanePage.take(message); },
   kolvane_message_text: function (buffer, count) { KolvanePage.messageText(buffer, count); },
@@ -59,13 +59,22 @@ mergeInto(LibraryManager.library, {
                            textColour);
   },
 
+  kolvane_storage_load__deps: ["$Asyncify"],
   kolvane_storage_load: function (key, limit, length) {
-    return KolvanePage.storageLoad(UTF8ToString(key), limit, length);
+    var name = UTF8ToString(key);
+    return Asyncify.handleSleep(function (wakeUp) { KolvanePage.storageLoad(name, limit, length, wakeUp); });
   },
   kolvane_storage_take: function (buffer, length) { KolvanePage.storageTake(buffer, length); },
-  kolvane_storage_usable: function () { return KolvanePage.storageUsable() ? 1 : 0; },
+  kolvane_storage_usable__deps: ["$Asyncify"],
+  kolvane_storage_usable: function () {
+    return Asyncify.handleSleep(function (wakeUp) { KolvanePage.storageUsable(wakeUp); });
+  },
+  kolvane_storage_replace__deps: ["$Asyncify"],
   kolvane_storage_replace: function (key, text, length, keepOldAside) {
-    return KolvanePage.storageReplace(UTF8ToString(key), text, length, keepOldAside !== 0) ? 1 : 0;
+    var name = UTF8ToString(key);
+    return Asyncify.handleSleep(function (wakeUp) {
+      KolvanePage.storageReplace(name, text, length, keepOldAside !== 0, wakeUp);
+    });
   },
   kolvane_storage_lock__deps: ["$Asyncify"],
   kolvane_storage_lock: function (name, milliseconds) {

@@ -41,7 +41,7 @@ struct PageMessage {
 };
 static_assert(offsetof(PageMessage, kind) == 8 && offsetof(PageMessage, textLength) == 24);
 
-// What the page found under a local-storage key.
+// What the page found under a key of the registry's store.
 enum class StoredState : int32_t { Missing = 0, Read = 1, Unreadable = 2, TooLarge = 3 };
 
 // What became of a wait for one of the store's locks.
@@ -130,19 +130,23 @@ int32_t kolvane_measure_text(const char16_t* text, int32_t length);
 void kolvane_text_pixels(uint8_t* pixels, int32_t width, int32_t height, int32_t originX, int32_t baseline,
     const char16_t* text, int32_t length, uint32_t textColour);
 
-// Local storage, its keys and texts in UTF-8. A load answers a StoredState and, for Read,
-// the length of the text (at most limit bytes), which kolvane_storage_take then copies.
+// The registry's store in the page's IndexedDB, its keys and texts in UTF-8; every call but
+// take and unlock sleeps (Asyncify) until the browser has answered. A load answers a
+// StoredState and, for Read, the length of the text (at most limit bytes), which
+// kolvane_storage_take then copies.
 int32_t kolvane_storage_load(const char* key, size_t limit, int32_t* length);
 void kolvane_storage_take(char* buffer, int32_t length);
 // Whether the browser lets the page store anything at all.
 int32_t kolvane_storage_usable();
-// Replaces the value of key with text whole; with keepOldAside, the value there now is first
-// kept under a key of its own that says it could not be read. Answers 0 when nothing was
-// stored, and the old value is then still there.
+// Replaces the value of key with text whole, in one transaction that has completed when the
+// call returns; with keepOldAside, the value there now is first kept under a key of its own
+// that says it could not be read. Only while the stored value is still the one the last
+// load read. Answers 0 when nothing was stored, and the old value is then still there.
 int32_t kolvane_storage_replace(const char* key, const char* text, int32_t length, int32_t keepOldAside);
 // The store's lock name (navigator.locks, shared by the page's tabs), waited for at most
-// milliseconds while the C++ stack sleeps (Asyncify); answers a StorageLock. Held until
-// kolvane_storage_unlock.
+// milliseconds; answers a StorageLock (Failed where the browser has no locks). Held until
+// kolvane_storage_unlock. A load answers the text read last until the lock is asked for, a
+// replace is made or another tab's change is taken (StorageChanged): then it asks the browser.
 int32_t kolvane_storage_lock(const char* name, uint32_t milliseconds);
 void kolvane_storage_unlock(const char* name);
 

@@ -7,7 +7,7 @@
 //   layout.js    where the windows show, at what scale, and the parts of the game window
 //                arranged for a narrow screen
 //   frames.js    the frames on the canvas as the layout says, and text in the page's font
-//   storage.js   the registry's text in local storage, and the store's locks
+//   storage.js   the registry's text in IndexedDB, the store's locks, the other tabs' changes
 //   site.js      the service worker of the installable site, where the page is the site's
 //   end.js       the end of the game, which takes everything away
 // Each part opens with what it uses of the others.
@@ -33,7 +33,7 @@ var KolvanePage = (function () {
       arrange();
     });
     watchRatio();
-    listen(window, "storage", onStorageChanged);
+    watchStorage();
   }
 
   function watchRatio() {

@@ -1,6 +1,6 @@
 // The site's service worker (make_site.py fills in the build and the files): it keeps the
 // site in the browser's cache, so that after one visit the game starts and plays with no
-// network; the record stays in the page's local storage, which this worker never touches.
+// network; the record stays in the page's IndexedDB, which this worker never touches.
 //
 // A new build replaces the cached copy at the next visit. The browser compares this script
 // with the host's at every visit to the site; a new build's script differs (BUILD is a

@@ -1,7 +1,9 @@
 // A registry store in memory, for tests and fuzzers: what it holds, what it has kept
-// aside, writes that can be made to fail, and locks that another process holds.
+// aside, writes that can be made to fail, locks that another process holds or that cannot
+// be had at all, and another process's write right after one of this one's.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -41,6 +43,8 @@ public:
             keptAside.push_back(text.value_or("(unreadable)"));
         text = std::string(newText);
         unreadable = false;
+        if (afterReplace)
+            afterReplace(*this);
         return true;
     }
 
@@ -48,6 +52,8 @@ public:
     {
         if (heldElsewhere.contains(std::string(name)))
             return LockResult::TimedOut;
+        if (failingLocks.contains(std::string(name)))
+            return LockResult::Failed;
         held.insert(std::string(name));
         return LockResult::Taken;
     }
@@ -61,6 +67,8 @@ public:
     std::vector<std::string> keptAside;
     std::set<std::string> held; // locks taken through this store
     std::set<std::string> heldElsewhere; // locks that a wait never gets
+    std::set<std::string> failingLocks; // locks that cannot be had at all
+    std::function<void(MemoryRegistryStore&)> afterReplace; // runs after each replace that stored
     int loads = 0;
     int replaces = 0;
 };

@@ -49,6 +49,9 @@ function take(pointer) {
   if (queue.length === 0) return 0;
   var message = queue.shift();
   if (message.kind === MESSAGE.Timer) queuedTicks.delete(message.window + ":" + message.first);
+  // What follows from the C++ half's taking the message, which it does between its steps
+  // (storage.js forgets a text that another tab has changed).
+  if (message.taken) message.taken();
   lastText = message.text || "";
   HEAPF64[pointer >> 3] = message.window || 0;
   HEAP32[(pointer + 8) >> 2] = message.kind;

@@ -1,16 +1,23 @@
 // The registry's text in the browser: the same key-file text as the Linux program's file,
-// kept in the page's local storage under one key, kolvane/registry.ini. setItem replaces a
-// value whole, so a reader sees the old text or the new one. A stored value that is not
-// valid UTF-16 (an unpaired surrogate) cannot be read; one whose UTF-8 is over the limit
-// is too large. What cannot be read is kept aside under kolvane/registry.ini.unreadable-
-// YYYYMMDD-HHMMSS (local time, with -2, -3... when taken) before it is replaced, and a
-// replace that cannot keep it aside stores nothing. Storage that the browser refuses
-// (turned off, private browsing, full) reads as unreadable and takes no write: the game
-// plays on without a record.
+// kept in the page's IndexedDB, the database kolvane, its object store registry, under the
+// key registry.ini (page/storage.js). A read answers the text read last (at first, the one
+// the page read while it was parsed) until the lock is asked for, the text is replaced or
+// another tab's change is taken: then it asks the browser, so that the reads of one record
+// step see one text. A replace is one read-write transaction that has completed when
+// Replace returns, so that a read in another tab that starts after it sees the new text. A stored value that is not text, or not valid
+// UTF-16 (an unpaired surrogate), cannot be read; one whose UTF-8 is over the limit is too
+// large. What cannot be read is kept aside under registry.ini.unreadable-YYYYMMDD-HHMMSS
+// (local time, with -2, -3... when taken) in the same transaction as the new text. A browser
+// without the database, or that refuses it, reads as unreadable and takes no write: the game
+// plays on without a record; a full one takes no write.
+//
+// A replace stores its text only while what is stored is still what was read last, so that
+// a game that could not have the lock never writes over a record that it has not compared
+// with its own.
 //
 // The store's locks are navigator.locks of the page's origin, so that the page's tabs keep
-// each other out; a wait sleeps (Asyncify) and the messages that come meanwhile wait in the
-// page's queue.
+// each other out; a browser without them has no lock to give. Every wait for the browser
+// sleeps (Asyncify), and the messages that come meanwhile wait in the page's queue.
 #include <string>
 
 #include "ui/platform/registry/registry_store.h"
@@ -20,9 +27,9 @@ namespace portable {
 
 namespace {
 
-constexpr const char* kStorageKey = "kolvane/registry.ini";
+constexpr const char* kStorageKey = "registry.ini";
 
-class LocalStorageStore final : public RegistryStore {
+class IndexedDbStore final : public RegistryStore {
 public:
     StoredText Load() override
     {
@@ -80,7 +87,7 @@ public:
 
 RegistryStore& DefaultRegistryStore()
 {
-    static LocalStorageStore store;
+    static IndexedDbStore store;
     return store;
 }
 
