@@ -626,9 +626,11 @@ async function scenarioFullGameUnkept(args, art, session) {
   check(await game.storedRecord() === stored, "the stored record changed in full storage");
   await game.key("Escape");
   await game.waitForNoDialog();
-  // From the next repaint on (the mouse over a cell), the record line shows the new holder,
-  // the name shortened to fit the line; one line's score has two or three digits, and the
-  // line up to the end of the name is the one of either length.
+  // From the next repaint on (the mouse off the board and then over a cell, so that the
+  // hover cell changes wherever the mouse was), the record line shows the new holder, the
+  // name shortened to fit the line; one line's score has two or three digits, and the line
+  // up to the end of the name is the one of either length.
+  await game.moveMouse(...OFF_BOARD);
   await game.moveMouse(...cellCentre(3, 3));
   const starts = [];
   for (const score of [99, 999]) {
@@ -1151,11 +1153,13 @@ async function requireFreshTabShows(session, url, name, score, what) {
 }
 
 // The restart question declined, the record line of game, from its next repaint on (the
-// mouse over a cell), shows the named holder's record.
+// mouse off the board and then over a cell, so that the hover cell changes), shows the named
+// holder's record.
 async function requireRecordLineShows(game, name, score, what) {
   const question = await game.waitForDialog(RECORD_STEP_OVER, `${what}: the restart question`, 8000);
   await game.clickMiddle(`#${question.id} button[data-answer="2"]`);
   await game.waitForNoDialog();
+  await game.moveMouse(...OFF_BOARD);
   await game.moveMouse(...cellCentre(3, 3));
   const line = await recordLineText(game, name, score);
   await poll(async () => recordLineMatches(game, await game.frame(), line), 5000,

@@ -718,7 +718,9 @@ def test_record_kept(game):
     question = wait_for_window(MESSAGE_TITLE)
     game.key(question, "Escape")
     wait_for_no_window(MESSAGE_TITLE)
-    # The record line shows the record from the next repaint on: the pointer over a cell.
+    # The record line shows the record from the next repaint on: the pointer off the board and
+    # then over a cell, so that the hover cell changes whichever cell the last click was on.
+    xdotool("mousemove", *(str(v) for v in game.screen(600, 300)))
     xdotool("mousemove", *(str(v) for v in game.screen(*cell_centre(4, 4))))
 
     def changed_record_line():
