@@ -38,18 +38,40 @@ packages=(
   # the fuzz targets: clang with libFuzzer and its sanitizer runtimes, and llvm-cov for
   # the coverage they reach
   clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
+  # the translations: gettext's tools make and check the catalogs, and the tests start the
+  # programs under the locales of locales below
+  gettext locales
 )
+
+# The locales the tests start the programs under: a new machine has C.UTF-8 alone, and a
+# program asked for a locale that is not there runs in the C locale.
+locales=(en_US.UTF-8 en_GB.UTF-8 zh_CN.UTF-8 zh_TW.UTF-8 zh_HK.UTF-8 de_DE.UTF-8)
 
 missing=()
 for package in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ "$status" == "install ok installed" ]] || missing+=("$package")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "Installing: ${missing[*]}"
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -q
+  "${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# locale -a names en_US.UTF-8 as en_US.utf8.
+have=$(locale -a 2>/dev/null | sed 's/\.utf8$/.UTF-8/')
+absent=()
+for name in "${locales[@]}"; do
+  grep -qxF "$name" <<<"$have" || absent+=("$name")
+done
+if [[ ${#absent[@]} -gt 0 ]]; then
+  echo "Generating the locales: ${absent[*]}"
+  for name in "${absent[@]}"; do
+    grep -qxF "$name UTF-8" /etc/locale.gen || echo "$name UTF-8" | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
+  done
+  "${as_root[@]}" locale-gen
+fi

@@ -4,9 +4,9 @@
 #include "ui/kolvane_dlg.h"
 
 #include <cstring>
+#include <string>
 
 #include "res/resource.h"
-#include "res/texts.h"
 #include "ui/about.h"
 #include "ui/format.h"
 #include "ui/layout.h"
@@ -65,9 +65,9 @@ win::HICON CKolvaneDlg::OnQueryDragIcon()
     return m_hIcon;
 }
 
-int CKolvaneDlg::Ask(const char16_t* text, win::UINT type)
+int CKolvaneDlg::Ask(std::u16string_view text, win::UINT type)
 {
-    return MessageBox(text, u"" TEXT_MESSAGE_CAPTION, type);
+    return MessageBox(std::u16string(text).c_str(), std::u16string(AfxLoadString(IDS_MESSAGE_CAPTION)).c_str(), type);
 }
 
 // Areas are tried in the order Exit, Replay, About, board; nothing is taken while a move
@@ -79,14 +79,14 @@ void CKolvaneDlg::OnLButtonDown(win::UINT flags, CPoint point)
         return;
 
     if (kExitArea.PtInRect(point)) {
-        if (m_game.m_gameOver != 1 && Ask(u"" TEXT_CONFIRM_EXIT, win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+        if (m_game.m_gameOver != 1 && Ask(AfxLoadString(IDS_CONFIRM_EXIT), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
             return;
         OnOK();
         return;
     }
     if (kReplayArea.PtInRect(point)) {
         if (m_game.m_gameOver != 1
-            && Ask(u"" TEXT_CONFIRM_REPLAY, win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+            && Ask(AfxLoadString(IDS_CONFIRM_REPLAY), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
             return;
         // A new game; the selection and the hover cell stay as they are.
         m_game.Restart(false);
@@ -183,7 +183,7 @@ void CKolvaneDlg::FinishTurn()
     if (points > 0) {
         if (m_game.m_level > m_shownLevel) {
             char16_t message[kTextBufferUnits] = {};
-            FormatBounded(message, kTextBufferUnits, u"" TEXT_LEVEL_UP, { m_game.m_level });
+            FormatBounded(message, kTextBufferUnits, AfxLoadString(IDS_LEVEL_UP), { m_game.m_level });
             Ask(message, win::MB_OK);
         }
         if (m_shownLevel != m_game.m_level) {
@@ -222,12 +222,12 @@ void CKolvaneDlg::OnSettingChange(win::UINT, const char16_t* section)
 
 void CKolvaneDlg::OfferNewGame()
 {
-    if (Ask(u"" TEXT_GAME_OVER_RESTART, win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+    if (Ask(AfxLoadString(IDS_GAME_OVER_RESTART), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
         return;
     bool keepLevel = false;
     if (m_game.m_level > 1) {
         char16_t question[kTextBufferUnits] = {};
-        FormatBounded(question, kTextBufferUnits, u"" TEXT_KEEP_LEVEL, { m_game.m_level });
+        FormatBounded(question, kTextBufferUnits, AfxLoadString(IDS_KEEP_LEVEL), { m_game.m_level });
         keepLevel = Ask(question, win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
     }
     m_game.Restart(keepLevel);

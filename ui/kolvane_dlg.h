@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "engine/engine.h"
 #include "ui/platform/afx.h"
@@ -76,5 +77,6 @@ private:
     void FinishTurn();
     void RunRecordStep();
     void OfferNewGame();
-    int Ask(const char16_t* text, win::UINT type);
+    // A message box with the caption of every box the game shows.
+    int Ask(std::u16string_view text, win::UINT type);
 };

@@ -1,8 +1,9 @@
 // The name dialog's set-up and its OK handler, which refuses an empty name.
 #include "ui/user_info.h"
 
+#include <string>
+
 #include "res/resource.h"
-#include "res/texts.h"
 
 CUserInfo::CUserInfo()
     : CDialog(IDD_USERINFO)
@@ -33,7 +34,8 @@ void CUserInfo::OnConfirm()
 {
     GetDlgItemText(IDC_NAME, m_name, static_cast<int>(kNameUnits));
     if (m_name[0] == u'\0') {
-        MessageBox(u"" TEXT_EMPTY_NAME, u"" TEXT_MESSAGE_CAPTION, win::MB_OK);
+        MessageBox(std::u16string(AfxLoadString(IDS_EMPTY_NAME)).c_str(),
+            std::u16string(AfxLoadString(IDS_MESSAGE_CAPTION)).c_str(), win::MB_OK);
         return;
     }
     CDialog::OnOK();

@@ -376,10 +376,15 @@ function installProbe() {
   };
 }
 
+// The browser's languages, as a player's browser would list them: the original's, unless a
+// scenario names others.
+const ORIGINAL_LANGUAGES = "zh-CN,zh";
+
 class Session {
-  constructor(name, artifacts) {
+  constructor(name, artifacts, { languages = ORIGINAL_LANGUAGES } = {}) {
     this.name = name;
     this.artifacts = path.join(artifacts, name);
+    this.languages = languages;
     this.games = [];
   }
 
@@ -391,7 +396,8 @@ class Session {
       executablePath: process.env.KOLVANE_CHROMIUM || "/usr/bin/chromium",
       headless: true,
       args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync", `--user-data-dir=${this.profile}`],
+             "--disable-component-update", "--disable-sync", `--user-data-dir=${this.profile}`,
+             `--accept-lang=${this.languages}`],
     });
     return this;
   }

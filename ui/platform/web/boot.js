@@ -1,14 +1,85 @@
-// The page's start, the first script of the page: it has the browser open the page's local
-// storage, puts the page's font in place and hands the program's WebAssembly to the browser
-// to be inflated and compiled, all while the page is still being parsed, so that each is
-// ready, or nearly, when the program (page.js) wants it.
+// The page's start, the first script of the page: it chooses the page's language, has the
+// browser open the page's local storage, puts the page's font in place and hands the
+// program's WebAssembly to the browser to be inflated and compiled, all while the page is
+// still being parsed, so that each is ready, or nearly, when the program (page.js) wants it.
 // The font and the WebAssembly are the texts of the elements #kolvane-font and
 // #kolvane-program, in base64 (make_shell.py, make_page.py); the WebAssembly is deflated
 // (raw DEFLATE). The browser decodes the base64 (Uint8Array.fromBase64, or atob where that
 // is missing), inflates the WebAssembly (DecompressionStream) and compiles it as it comes
 // (WebAssembly.compileStreaming), which leaves the page's thread free.
+// The catalogs are the JSON of #kolvane-catalogs (make_shell.py): each language's
+// translations, by their original texts.
 var KolvaneBoot = (function () {
   "use strict";
+
+  // The language a list of preferences gives, the first first: the first whose catalog the
+  // page has, or "" for the original texts, by the rules of the other programs (the C++ half's
+  // language.cpp): a preference's language with its region (en_GB), then its language alone
+  // (en); Chinese in traditional characters (Hant, or Taiwan, Hong Kong or Macao) tries zh_TW
+  // after its own region; Simplified Chinese, the original's language, ends the search.
+  function chooseLanguage(preferences, has) {
+    for (var index = 0; index < preferences.length; ++index) {
+      var parts = String(preferences[index]).split(/[.@]/)[0].split(/[-_]/);
+      if (!/^[A-Za-z]{1,8}$/.test(parts[0])) continue;
+      var language = parts[0].toLowerCase(), script = "", region = "";
+      for (var part = 1; part < parts.length; ++part) {
+        var piece = parts[part];
+        if (/^[A-Za-z]{4}$/.test(piece) && !script && !region) {
+          script = piece.charAt(0).toUpperCase() + piece.slice(1).toLowerCase();
+        } else if ((/^[A-Za-z]{2}$/.test(piece) || /^[0-9]{3}$/.test(piece)) && !region) {
+          region = piece.toUpperCase();
+        }
+      }
+      if (language === "c" || language === "posix") return "";
+      var candidates = region ? [language + "_" + region] : [];
+      if (language === "zh") {
+        if (!(script === "Hant" || (!script && /^(TW|HK|MO)$/.test(region)))) return "";
+        candidates.push("zh_TW");
+      } else {
+        candidates.push(language);
+      }
+      for (var candidate = 0; candidate < candidates.length; ++candidate) {
+        if (candidates[candidate] === "zh_CN") return "";
+        if (has(candidates[candidate])) return candidates[candidate];
+      }
+    }
+    return "";
+  }
+
+  // The player's languages: the address's choice (?lang=en) first, then the browser's.
+  function preferences() {
+    var list = [];
+    try {
+      var asked = new URLSearchParams(location.search).get("lang");
+      if (asked) list.push(asked);
+    } catch (unreadable) {
+      // An address without a readable query asks for nothing.
+    }
+    return list.concat(navigator.languages && navigator.languages.length ? navigator.languages
+                       : [navigator.language || ""]);
+  }
+
+  // The catalogs: the originals once, and each language's translations in their order.
+  var catalogs = { texts: [], languages: {} };
+  try {
+    catalogs = JSON.parse(document.getElementById("kolvane-catalogs").textContent);
+  } catch (unreadable) {
+    // Without its catalogs the page speaks the original.
+  }
+  var language = chooseLanguage(preferences(), function (name) {
+    return Object.prototype.hasOwnProperty.call(catalogs.languages, name);
+  });
+  var catalog = {};
+  if (language) {
+    catalogs.languages[language].forEach(function (translation, index) {
+      if (translation !== null) catalog[catalogs.texts[index]] = translation;
+    });
+  }
+  function translate(original) {
+    return Object.prototype.hasOwnProperty.call(catalog, original) ? catalog[original] : original;
+  }
+  document.documentElement.lang = language ? language.replace("_", "-") : "zh-CN";
+  document.title = translate(document.title);
 
   // The bytes that an element holds in base64; the text is needed no more once read.
   function take(id) {
@@ -38,6 +109,22 @@ var KolvaneBoot = (function () {
   } catch (unreadable) {
     // The texts show in the fallback font.
   }
+  // A language whose texts have characters beyond the original's brings them in a font of
+  // its own; the others' are dropped unread.
+  var fonts = document.querySelectorAll("script[id^='kolvane-font-']");
+  for (var font = 0; font < fonts.length; ++font) {
+    var element = fonts[font];
+    if (element.id !== "kolvane-font-" + language) {
+      element.remove();
+      continue;
+    }
+    try {
+      var range = element.dataset.unicodeRange;
+      document.fonts.add(new FontFace("KolvaneText", take(element.id).buffer, { unicodeRange: range }));
+    } catch (unreadable) {
+      // Those characters show in the fallback font.
+    }
+  }
 
   // A stream of the bytes in memory hands them on without waiting for a task, so that the
   // module is compiled before the rest of the page has been parsed. A browser that cannot
@@ -52,5 +139,6 @@ var KolvaneBoot = (function () {
   // Settled at once, so that a failure is the program's to report when it asks for it.
   program.catch(function () {});
 
-  return { program: program };
+  return { program: program, language: language, catalog: catalog, translate: translate,
+           chooseLanguage: chooseLanguage };
 })();

@@ -20,6 +20,33 @@ var KolvanePage = (function () {
   // @part site.js
   // @part end.js
 
+  // The page's own texts in its language (boot.js chose it), at once: the notice that the
+  // program could not start may show before the program does.
+  (function translatePage() {
+    var shown = document.querySelectorAll("[data-kolvane-text]");
+    for (var index = 0; index < shown.length; ++index) shown[index].textContent = KolvaneBoot.translate(shown[index].textContent);
+    var texts = document.getElementById("kolvane-texts").dataset;
+    texts.close = KolvaneBoot.translate(texts.close);
+  })();
+
+  // The page's language and its catalog for the C++ half, as UTF-16 units: the language,
+  // then each original text and its translation, each ended by a zero unit. Answers the
+  // number of units; written into buffer only when they fit its capacity.
+  var catalogUnits = null;
+  function pageCatalog(buffer, capacity) {
+    if (catalogUnits === null) {
+      var parts = [KolvaneBoot.language];
+      Object.keys(KolvaneBoot.catalog).forEach(function (original) {
+        parts.push(original, KolvaneBoot.catalog[original]);
+      });
+      catalogUnits = parts.join("\0") + "\0";
+    }
+    if (buffer && capacity >= catalogUnits.length) {
+      for (var index = 0; index < catalogUnits.length; ++index) HEAPU16[(buffer >> 1) + index] = catalogUnits.charCodeAt(index);
+    }
+    return catalogUnits.length;
+  }
+
   // The keys and the window's size count from the program's start.
   function start() {
     measureRoom();
@@ -42,7 +69,7 @@ var KolvanePage = (function () {
     openBox: openBox, addBoxButton: addBoxButton, showBox: showBox, closeBox: closeBox,
     measureText: measureText, textPixels: textPixels, pageEnded: pageEnded,
     storageLoad: storageLoad, storageTake: storageTake, storageUsable: storageUsable, storageReplace: storageReplace,
-    storageLock: storageLock, storageUnlock: storageUnlock,
+    storageLock: storageLock, storageUnlock: storageUnlock, pageCatalog: pageCatalog,
   };
 })();
 

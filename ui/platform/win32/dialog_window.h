@@ -25,6 +25,11 @@ namespace win32 {
 // The dialog object behind one of our dialog windows, or null for any other window.
 CDialog* DialogFromHandle(HWND window);
 
+// The language the program speaks (language.cpp), and a resource of the program in it, or
+// in the original language where it has none.
+LANGID ProgramLanguage();
+HRSRC FindProgramResource(const wchar_t* type, UINT id);
+
 inline HWND HandleOf(const CDialog* dialog)
 {
     return dialog != nullptr && dialog->m_window != nullptr ? dialog->m_window->handle : nullptr;
