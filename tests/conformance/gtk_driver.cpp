@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "tests/conformance/build_languages.h"
 #include "tests/conformance/driver.h"
 #include "tests/support/data_home.h"
 #include "ui/platform/drawing/gdi_objects.h"
@@ -222,6 +223,45 @@ public:
         if (surface == nullptr || surface->width != width || surface->height != height)
             return {};
         return surface->pixels;
+    }
+
+    std::vector<std::string> Languages() override { return BuildLanguages(); }
+    void UseLanguage(const std::string& language) override
+    {
+        EXPECT_TRUE(UseBuildLanguage(language)) << "no catalog " << language;
+    }
+
+    // What GTK itself asks for: a wrapped label the height it needs at its width (and the
+    // width of its widest word), a button its natural size.
+    std::vector<ControlFit> MeasureControls(const CDialog& dialog) override
+    {
+        std::vector<ControlFit> fits;
+        NativeWindow* native = NativeOf(dialog);
+        if (native == nullptr)
+            return fits;
+        const std::vector<portable::ControlState>& controls = dialog.m_window->controls;
+        for (size_t index = 0; index < controls.size() && index < native->controls.size(); ++index) {
+            const portable::ControlState& control = controls[index];
+            GtkWidget* widget = native->controls[index].second;
+            ControlFit fit { control.id, control.text, { control.rect.Width(), control.rect.Height() }, {} };
+            gint minimum = 0;
+            gint natural = 0;
+            if (control.kind == portable::ControlKind::StaticText) {
+                gtk_widget_get_preferred_width(widget, &minimum, &natural);
+                fit.needed.cx = minimum;
+                gtk_widget_get_preferred_height_for_width(widget, control.rect.Width(), &minimum, &natural);
+                fit.needed.cy = natural;
+            } else if (control.kind == portable::ControlKind::DefaultPushButton) {
+                gtk_widget_get_preferred_width(widget, &minimum, &natural);
+                fit.needed.cx = natural;
+                gtk_widget_get_preferred_height(widget, &minimum, &natural);
+                fit.needed.cy = natural;
+            } else {
+                continue;
+            }
+            fits.push_back(fit);
+        }
+        return fits;
     }
 
 private:

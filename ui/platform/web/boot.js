@@ -12,6 +12,18 @@
 var KolvaneBoot = (function () {
   "use strict";
 
+  // The bytes that an element holds in base64; the text is needed no more once read.
+  function take(id) {
+    var element = document.getElementById(id);
+    var text = element.textContent;
+    element.remove();
+    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var index = 0; index < binary.length; ++index) bytes[index] = binary.charCodeAt(index);
+    return bytes;
+  }
+
   // The language a list of preferences gives, the first first: the first whose catalog the
   // page has, or "" for the original texts, by the rules of the other programs (the C++ half's
   // language.cpp): a preference's language with its region (en_GB), then its language alone
@@ -66,31 +78,32 @@ var KolvaneBoot = (function () {
   } catch (unreadable) {
     // Without its catalogs the page speaks the original.
   }
-  var language = chooseLanguage(preferences(), function (name) {
-    return Object.prototype.hasOwnProperty.call(catalogs.languages, name);
-  });
-  var catalog = {};
-  if (language) {
-    catalogs.languages[language].forEach(function (translation, index) {
-      if (translation !== null) catalog[catalogs.texts[index]] = translation;
-    });
-  }
-  function translate(original) {
-    return Object.prototype.hasOwnProperty.call(catalog, original) ? catalog[original] : original;
-  }
-  document.documentElement.lang = language ? language.replace("_", "-") : "zh-CN";
-  document.title = translate(document.title);
+  var boot = { language: "", catalog: {}, chooseLanguage: chooseLanguage, useLanguage: useLanguage };
+  boot.translate = function (original) {
+    return Object.prototype.hasOwnProperty.call(boot.catalog, original) ? boot.catalog[original] : original;
+  };
 
-  // The bytes that an element holds in base64; the text is needed no more once read.
-  function take(id) {
-    var element = document.getElementById(id);
-    var text = element.textContent;
-    element.remove();
-    if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
-    var binary = atob(text);
-    var bytes = new Uint8Array(binary.length);
-    for (var index = 0; index < binary.length; ++index) bytes[index] = binary.charCodeAt(index);
-    return bytes;
+  // The page speaks language ("" for the original) from now on: its catalog, the document's
+  // language, and the font of the characters that its texts add to the original's.
+  function useLanguage(language) {
+    var catalog = {};
+    if (language) {
+      catalogs.languages[language].forEach(function (translation, index) {
+        if (translation !== null) catalog[catalogs.texts[index]] = translation;
+      });
+    }
+    boot.language = language;
+    boot.catalog = catalog;
+    document.documentElement.lang = language ? language.replace("_", "-") : "zh-CN";
+    var font = document.getElementById("kolvane-font-" + language);
+    if (font) {
+      try {
+        var range = font.dataset.unicodeRange;
+        document.fonts.add(new FontFace("KolvaneText", take(font.id).buffer, { unicodeRange: range }));
+      } catch (unreadable) {
+        // Those characters show in the fallback font.
+      }
+    }
   }
 
   // Reached here, the storage is opened by the browser while the page goes on, and the
@@ -109,22 +122,10 @@ var KolvaneBoot = (function () {
   } catch (unreadable) {
     // The texts show in the fallback font.
   }
-  // A language whose texts have characters beyond the original's brings them in a font of
-  // its own; the others' are dropped unread.
-  var fonts = document.querySelectorAll("script[id^='kolvane-font-']");
-  for (var font = 0; font < fonts.length; ++font) {
-    var element = fonts[font];
-    if (element.id !== "kolvane-font-" + language) {
-      element.remove();
-      continue;
-    }
-    try {
-      var range = element.dataset.unicodeRange;
-      document.fonts.add(new FontFace("KolvaneText", take(element.id).buffer, { unicodeRange: range }));
-    } catch (unreadable) {
-      // Those characters show in the fallback font.
-    }
-  }
+  useLanguage(chooseLanguage(preferences(), function (name) {
+    return Object.prototype.hasOwnProperty.call(catalogs.languages, name);
+  }));
+  document.title = boot.translate(document.title);
 
   // A stream of the bytes in memory hands them on without waiting for a task, so that the
   // module is compiled before the rest of the page has been parsed. A browser that cannot
@@ -139,6 +140,6 @@ var KolvaneBoot = (function () {
   // Settled at once, so that a failure is the program's to report when it asks for it.
   program.catch(function () {});
 
-  return { program: program, language: language, catalog: catalog, translate: translate,
-           chooseLanguage: chooseLanguage };
+  boot.program = program;
+  return boot;
 })();

@@ -1,6 +1,6 @@
 // The page's language in the program: the page chose it from the browser's languages and
-// the address (boot.js) and holds its catalog; the program takes both once, before its
-// first window.
+// the address (boot.js) and holds its catalog; the program takes both before its first
+// window.
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,8 +27,10 @@ void UsePageLanguage()
         parts.push_back(portable::ToUtf8(std::u16string_view(units).substr(start, end - start)));
         start = end + 1;
     }
-    if (parts.empty() || parts.front().empty())
+    if (parts.empty() || parts.front().empty()) {
+        portable::SetProgramLanguage({}, {});
         return;
+    }
     std::vector<std::pair<std::string, std::string>> entries;
     for (size_t index = 1; index + 1 < parts.size(); index += 2)
         entries.emplace_back(std::move(parts[index]), std::move(parts[index + 1]));

@@ -34,17 +34,18 @@ var KolvanePage = (function () {
   // number of units; written into buffer only when they fit its capacity.
   var catalogUnits = null;
   function pageCatalog(buffer, capacity) {
-    if (catalogUnits === null) {
+    if (catalogUnits === null || catalogUnits.language !== KolvaneBoot.language) {
       var parts = [KolvaneBoot.language];
       Object.keys(KolvaneBoot.catalog).forEach(function (original) {
         parts.push(original, KolvaneBoot.catalog[original]);
       });
-      catalogUnits = parts.join("\0") + "\0";
+      catalogUnits = { language: KolvaneBoot.language, text: parts.join("\0") + "\0" };
     }
-    if (buffer && capacity >= catalogUnits.length) {
-      for (var index = 0; index < catalogUnits.length; ++index) HEAPU16[(buffer >> 1) + index] = catalogUnits.charCodeAt(index);
+    var units = catalogUnits.text;
+    if (buffer && capacity >= units.length) {
+      for (var index = 0; index < units.length; ++index) HEAPU16[(buffer >> 1) + index] = units.charCodeAt(index);
     }
-    return catalogUnits.length;
+    return units.length;
   }
 
   // The keys and the window's size count from the program's start.

@@ -47,25 +47,6 @@ BOOL CALLBACK AddLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR fou
     return TRUE;
 }
 
-// The languages of the program's string tables, each by the name of its catalog.
-struct ResourceLanguage {
-    std::string catalog;
-    LANGID id;
-};
-
-std::vector<ResourceLanguage> ResourceLanguages()
-{
-    std::vector<LANGID> ids;
-    EnumResourceLanguagesW(Program(), RT_STRING, MAKEINTRESOURCEW(IDS_LANGUAGE / 16 + 1), AddLanguage,
-        reinterpret_cast<LONG_PTR>(&ids));
-    std::vector<ResourceLanguage> languages;
-    for (LANGID id : ids) {
-        std::u16string_view name = StringIn(IDS_LANGUAGE, id);
-        languages.push_back({ std::string(name.begin(), name.end()), id });
-    }
-    return languages;
-}
-
 bool UnderWine()
 {
     HMODULE system = GetModuleHandleW(L"ntdll.dll");
@@ -98,9 +79,9 @@ std::vector<std::string> UserLanguages()
 
 LANGID ChooseProgramLanguage()
 {
-    const std::vector<ResourceLanguage> languages = ResourceLanguages();
+    const std::vector<win32::ResourceLanguage> languages = win32::ResourceLanguages();
     auto idOf = [&languages](std::string_view catalog) -> const LANGID* {
-        for (const ResourceLanguage& language : languages) {
+        for (const win32::ResourceLanguage& language : languages) {
             if (language.catalog == catalog)
                 return &language.id;
         }
@@ -117,14 +98,36 @@ LANGID OriginalLanguage()
     return MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
 }
 
+// Chosen when first asked for; 0 until then.
+LANGID g_programLanguage = 0;
+
 } // namespace
 
 namespace win32 {
 
+std::vector<ResourceLanguage> ResourceLanguages()
+{
+    std::vector<LANGID> ids;
+    EnumResourceLanguagesW(Program(), RT_STRING, MAKEINTRESOURCEW(IDS_LANGUAGE / 16 + 1), AddLanguage,
+        reinterpret_cast<LONG_PTR>(&ids));
+    std::vector<ResourceLanguage> languages;
+    for (LANGID id : ids) {
+        std::u16string_view name = StringIn(IDS_LANGUAGE, id);
+        languages.push_back({ std::string(name.begin(), name.end()), id });
+    }
+    return languages;
+}
+
 LANGID ProgramLanguage()
 {
-    static const LANGID language = ChooseProgramLanguage();
-    return language;
+    if (g_programLanguage == 0)
+        g_programLanguage = ChooseProgramLanguage();
+    return g_programLanguage;
+}
+
+void UseProgramLanguage(LANGID language)
+{
+    g_programLanguage = language;
 }
 
 HRSRC FindProgramResource(const wchar_t* type, UINT id)
