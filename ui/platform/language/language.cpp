@@ -99,18 +99,19 @@ std::string ChooseLanguage(
         if (name->language == "c" || name->language == "posix")
             return {};
         std::vector<std::string> candidates;
-        if (!name->region.empty())
-            candidates.push_back(name->language + "_" + name->region);
         if (name->language == "zh") {
             if (!IsTraditionalChinese(*name))
                 return {};
+            // Traditional characters in a region of simplified ones take Taiwan's.
+            if (!name->region.empty() && name->region != "CN" && name->region != "SG")
+                candidates.push_back("zh_" + name->region);
             candidates.push_back("zh_TW");
         } else {
+            if (!name->region.empty())
+                candidates.push_back(name->language + "_" + name->region);
             candidates.push_back(name->language);
         }
         for (const std::string& candidate : candidates) {
-            if (candidate == kOriginalLanguage)
-                return {};
             if (hasCatalog(candidate))
                 return candidate;
         }

@@ -43,15 +43,17 @@ var KolvaneBoot = (function () {
         }
       }
       if (language === "c" || language === "posix") return "";
-      var candidates = region ? [language + "_" + region] : [];
+      var candidates = [];
       if (language === "zh") {
         if (!(script === "Hant" || (!script && /^(TW|HK|MO)$/.test(region)))) return "";
+        // Traditional characters in a region of simplified ones take Taiwan's.
+        if (region && region !== "CN" && region !== "SG") candidates.push("zh_" + region);
         candidates.push("zh_TW");
       } else {
+        if (region) candidates.push(language + "_" + region);
         candidates.push(language);
       }
       for (var candidate = 0; candidate < candidates.length; ++candidate) {
-        if (candidates[candidate] === "zh_CN") return "";
         if (has(candidates[candidate])) return candidates[candidate];
       }
     }
