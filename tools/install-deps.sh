@@ -39,8 +39,9 @@ packages=(
   # the coverage they reach
   clang libfuzzer-14-dev libclang-rt-14-dev llvm-14
   # the translations: gettext's tools make and check the catalogs, and the tests start the
-  # programs under the locales of locales below
-  gettext locales
+  # programs under the locales of locales below and read the Linux program's windows as a
+  # screen reader does (AT-SPI on a D-Bus session, from Debian's Python)
+  gettext locales at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
 )
 
 # The locales the tests start the programs under: a new machine has C.UTF-8 alone, and a
