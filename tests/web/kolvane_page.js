@@ -664,6 +664,33 @@ function parseScenarioArguments(program, argv, needed, scenarios) {
   return args;
 }
 
+// The game's texts in a language, by their names in res/texts.h: the originals, or their
+// translations in the language's compiled catalog (LOCALE/LANG/LC_MESSAGES/kolvane.mo).
+function gameTexts(resources, locale, language) {
+  const source = fs.readFileSync(path.join(resources, "texts.h"), "utf8").replace(/\\\n/g, " ");
+  const originals = {};
+  for (const match of source.matchAll(/^#define (TEXT_\w+)\s+((?:"(?:[^"\\]|\\.)*"\s*)+)$/gm)) {
+    originals[match[1]] = [...match[2].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((piece) => piece[1]).join("")
+      .replace(/\\(.)/g, "$1");
+  }
+  const translations = new Map();
+  if (language) {
+    // A compiled catalog: the number of texts at 8 and the two tables' places at 12 and 16,
+    // each entry a length and a place (little-endian, as msgfmt writes here).
+    const bytes = fs.readFileSync(path.join(locale, language, "LC_MESSAGES", "kolvane.mo"));
+    check(bytes.readUInt32LE(0) === 0x950412de, `${language}'s catalog is not a compiled catalog`);
+    const count = bytes.readUInt32LE(8);
+    const text = (table, index) => {
+      const entry = bytes.readUInt32LE(table) + 8 * index;
+      return bytes.toString("utf8", bytes.readUInt32LE(entry + 4), bytes.readUInt32LE(entry + 4) + bytes.readUInt32LE(entry));
+    };
+    for (let index = 0; index < count; ++index) translations.set(text(12, index), text(16, index));
+  }
+  const texts = {};
+  for (const [name, original] of Object.entries(originals)) texts[name] = translations.get(original) || original;
+  return texts;
+}
+
 // The page reported no error.
 async function requireCleanLog(game) {
   const problems = game.problems();
@@ -673,6 +700,6 @@ async function requireCleanLog(game) {
 module.exports = {
   ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
   GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check,
-  countBalls, distancesFrom, farMove, hasMarks, neighbours, parseScenarioArguments, poll, recordLineMatches,
-  recordLineText, requireCleanLog, runThrough, sameColour, sleep,
+  countBalls, distancesFrom, farMove, gameTexts, hasMarks, neighbours, parseScenarioArguments, poll,
+  recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
 };
