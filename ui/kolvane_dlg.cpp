@@ -4,7 +4,6 @@
 #include "ui/kolvane_dlg.h"
 
 #include <cstring>
-#include <string>
 
 #include "res/resource.h"
 #include "ui/about.h"
@@ -65,9 +64,9 @@ win::HICON CKolvaneDlg::OnQueryDragIcon()
     return m_hIcon;
 }
 
-int CKolvaneDlg::Ask(std::u16string_view text, win::UINT type)
+int CKolvaneDlg::Ask(const char16_t* text, win::UINT type)
 {
-    return MessageBox(std::u16string(text).c_str(), std::u16string(AfxLoadString(IDS_MESSAGE_CAPTION)).c_str(), type);
+    return MessageBox(text, AfxLoadString(IDS_MESSAGE_CAPTION).data(), type);
 }
 
 // Areas are tried in the order Exit, Replay, About, board; nothing is taken while a move
@@ -79,14 +78,15 @@ void CKolvaneDlg::OnLButtonDown(win::UINT flags, CPoint point)
         return;
 
     if (kExitArea.PtInRect(point)) {
-        if (m_game.m_gameOver != 1 && Ask(AfxLoadString(IDS_CONFIRM_EXIT), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+        if (m_game.m_gameOver != 1
+            && Ask(AfxLoadString(IDS_CONFIRM_EXIT).data(), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
             return;
         OnOK();
         return;
     }
     if (kReplayArea.PtInRect(point)) {
         if (m_game.m_gameOver != 1
-            && Ask(AfxLoadString(IDS_CONFIRM_REPLAY), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+            && Ask(AfxLoadString(IDS_CONFIRM_REPLAY).data(), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
             return;
         // A new game; the selection and the hover cell stay as they are.
         m_game.Restart(false);
@@ -222,7 +222,7 @@ void CKolvaneDlg::OnSettingChange(win::UINT, const char16_t* section)
 
 void CKolvaneDlg::OfferNewGame()
 {
-    if (Ask(AfxLoadString(IDS_GAME_OVER_RESTART), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+    if (Ask(AfxLoadString(IDS_GAME_OVER_RESTART).data(), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
         return;
     bool keepLevel = false;
     if (m_game.m_level > 1) {

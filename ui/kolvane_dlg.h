@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "engine/engine.h"
 #include "ui/platform/afx.h"
@@ -78,5 +77,5 @@ private:
     void RunRecordStep();
     void OfferNewGame();
     // A message box with the caption of every box the game shows.
-    int Ask(std::u16string_view text, win::UINT type);
+    int Ask(const char16_t* text, win::UINT type);
 };

@@ -1,8 +1,6 @@
 // The name dialog's set-up and its OK handler, which refuses an empty name.
 #include "ui/user_info.h"
 
-#include <string>
-
 #include "res/resource.h"
 
 CUserInfo::CUserInfo()
@@ -34,8 +32,7 @@ void CUserInfo::OnConfirm()
 {
     GetDlgItemText(IDC_NAME, m_name, static_cast<int>(kNameUnits));
     if (m_name[0] == u'\0') {
-        MessageBox(std::u16string(AfxLoadString(IDS_EMPTY_NAME)).c_str(),
-            std::u16string(AfxLoadString(IDS_MESSAGE_CAPTION)).c_str(), win::MB_OK);
+        MessageBox(AfxLoadString(IDS_EMPTY_NAME).data(), AfxLoadString(IDS_MESSAGE_CAPTION).data(), win::MB_OK);
         return;
     }
     CDialog::OnOK();

@@ -28,7 +28,8 @@ inline bool UseBuildLanguage(const std::string& language)
         portable::SetProgramLanguage({}, {});
         return true;
     }
-    std::optional<portable::Catalog> catalog = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, language));
+    std::optional<portable::Catalog> catalog
+        = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, language));
     if (!catalog)
         return false;
     portable::SetProgramLanguage(language, std::move(*catalog));

@@ -22,9 +22,9 @@ constexpr int32_t kScoreLineLeft = 460;
 constexpr int32_t kRecordLineLeft = 30;
 
 // The texts of the string table that the game loads.
-constexpr uint32_t kStrings[] = { IDS_MESSAGE_CAPTION, IDS_CONFIRM_EXIT, IDS_CONFIRM_REPLAY, IDS_LEVEL_UP,
-    IDS_GAME_OVER_RESTART, IDS_KEEP_LEVEL, IDS_EMPTY_NAME, IDS_SCORE_LINE, IDS_LEVEL_LINE, IDS_RECORD_LINE,
-    IDS_NO_RECORD_LINE, IDS_NAME_SHORTENED };
+constexpr uint32_t kStrings[]
+    = { IDS_MESSAGE_CAPTION, IDS_CONFIRM_EXIT, IDS_CONFIRM_REPLAY, IDS_LEVEL_UP, IDS_GAME_OVER_RESTART, IDS_KEEP_LEVEL,
+          IDS_EMPTY_NAME, IDS_SCORE_LINE, IDS_LEVEL_LINE, IDS_RECORD_LINE, IDS_NO_RECORD_LINE, IDS_NAME_SHORTENED };
 
 std::string Narrow(std::u16string_view text)
 {
@@ -150,8 +150,8 @@ TEST_F(LanguageTest, TheBoardsLinesFitTheWindow)
             // The record line shortens a long name to fit, never its words: they fit with the
             // largest score and the shortened name's mark alone, and a name of the length
             // most have, with a five-digit score, fits whole.
-            EXPECT_LE(width(Format(AfxLoadString(IDS_RECORD_LINE), AfxLoadString(IDS_NAME_SHORTENED), 2147483647)),
-                above);
+            EXPECT_LE(
+                width(Format(AfxLoadString(IDS_RECORD_LINE), AfxLoadString(IDS_NAME_SHORTENED), 2147483647)), above);
             EXPECT_LE(width(Format(AfxLoadString(IDS_RECORD_LINE), u"Tester Tester", 99999)), above);
             main.EndDialog(win::IDOK);
         });

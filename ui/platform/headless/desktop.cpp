@@ -273,8 +273,10 @@ bool UseLanguage(std::string_view language)
         return true;
     }
     // The catalogs of the build that made this backend.
-    std::optional<portable::Catalog> catalog = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, language));
-    portable::SetProgramLanguage(catalog ? std::string(language) : std::string(), catalog ? std::move(*catalog) : portable::Catalog());
+    std::optional<portable::Catalog> catalog
+        = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, language));
+    portable::SetProgramLanguage(
+        catalog ? std::string(language) : std::string(), catalog ? std::move(*catalog) : portable::Catalog());
     return catalog.has_value();
 }
 

@@ -3,6 +3,7 @@
 // places of the two tables of (length, offset) pairs, the originals' and the translations'.
 #include "ui/platform/language/catalog.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -106,9 +107,18 @@ std::optional<Catalog> Catalog::FromMo(std::span<const uint8_t> bytes)
         const std::string_view first = translation->substr(0, translation->find('\0'));
         if (singular.empty() || first.empty() || !IsValidUtf8(singular) || !IsValidUtf8(first))
             continue;
-        catalog.m_translations.emplace(std::string(singular), std::string(first));
+        catalog.Add(std::string(singular), std::string(first));
     }
     return catalog;
+}
+
+void Catalog::Add(std::string original, std::string translation)
+{
+    const auto place = std::lower_bound(m_translations.begin(), m_translations.end(), original,
+        [](const std::pair<std::string, std::string>& entry, const std::string& key) { return entry.first < key; });
+    if (place != m_translations.end() && place->first == original)
+        return;
+    m_translations.emplace(place, std::move(original), std::move(translation));
 }
 
 Catalog Catalog::FromEntries(std::vector<std::pair<std::string, std::string>> entries)
@@ -116,15 +126,21 @@ Catalog Catalog::FromEntries(std::vector<std::pair<std::string, std::string>> en
     Catalog catalog;
     for (auto& [original, translation] : entries) {
         if (!original.empty() && !translation.empty())
-            catalog.m_translations.insert_or_assign(std::move(original), std::move(translation));
+            catalog.Add(std::move(original), std::move(translation));
     }
     return catalog;
 }
 
 const std::string* Catalog::Find(std::string_view original, std::string_view context) const
 {
-    const auto found = m_translations.find(Key(original, context));
-    return found != m_translations.end() ? &found->second : nullptr;
+    if (m_translations.empty())
+        return nullptr;
+    const std::string key = Key(original, context);
+    const auto found = std::lower_bound(m_translations.begin(), m_translations.end(), key,
+        [](const std::pair<std::string, std::string>& entry, const std::string& wanted) {
+            return entry.first < wanted;
+        });
+    return found != m_translations.end() && found->first == key ? &found->second : nullptr;
 }
 
 void SetProgramLanguage(std::string language, Catalog catalog)

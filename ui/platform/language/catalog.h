@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,7 +32,10 @@ public:
     size_t Size() const { return m_translations.size(); }
 
 private:
-    std::unordered_map<std::string, std::string> m_translations;
+    void Add(std::string original, std::string translation);
+
+    // By their originals, sorted; the first of equal originals counts.
+    std::vector<std::pair<std::string, std::string>> m_translations;
 };
 
 // The language the program speaks, by its catalog's name (empty for the original texts), and

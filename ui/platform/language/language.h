@@ -23,8 +23,8 @@ inline constexpr std::string_view kOriginalLanguage = "zh_CN";
 // Kong or Macao without a script) tries zh_TW after its own region. Simplified Chinese (zh,
 // zh_CN, zh_SG, zh-Hans) is the original's language, and so is C: either ends the search
 // with the original, as does a list with no language the program has.
-std::string ChooseLanguage(std::span<const std::string> preferences,
-    const std::function<bool(std::string_view catalog)>& hasCatalog);
+std::string ChooseLanguage(
+    std::span<const std::string> preferences, const std::function<bool(std::string_view catalog)>& hasCatalog);
 
 // The player's languages as gettext's rules give them on a POSIX system, from the
 // environment variable that variable reads (null or empty when unset): the locale of the

@@ -8,7 +8,8 @@
 // is missing), inflates the WebAssembly (DecompressionStream) and compiles it as it comes
 // (WebAssembly.compileStreaming), which leaves the page's thread free.
 // The catalogs are the JSON of #kolvane-catalogs (make_shell.py): each language's
-// translations, by their original texts.
+// translations, by their original texts; the page's script (page.js) has them read, once the
+// page has come that far, when the page speaks another language than the original.
 var KolvaneBoot = (function () {
   "use strict";
 
@@ -73,40 +74,50 @@ var KolvaneBoot = (function () {
                        : [navigator.language || ""]);
   }
 
-  // The catalogs: the originals once, and each language's translations in their order.
-  var catalogs = { texts: [], languages: {} };
-  try {
-    catalogs = JSON.parse(document.getElementById("kolvane-catalogs").textContent);
-  } catch (unreadable) {
-    // Without its catalogs the page speaks the original.
-  }
+  // The catalogs' languages; the catalogs themselves (#kolvane-catalogs, at the end of the
+  // page) are read only when the page speaks one of them, once the page has come that far.
+  var languages = (document.documentElement.dataset.kolvaneLanguages || "").split(" ").filter(Boolean);
+  var catalogs = null;
   var boot = { language: "", catalog: {}, chooseLanguage: chooseLanguage, useLanguage: useLanguage };
   boot.translate = function (original) {
     return Object.prototype.hasOwnProperty.call(boot.catalog, original) ? boot.catalog[original] : original;
   };
 
-  // The page speaks language ("" for the original) from now on: its catalog, the document's
-  // language, and the font of the characters that its texts add to the original's.
+  // The page speaks language ("" for the original) from now on: its catalog and the font of
+  // the characters that its texts add to the original's, once the page has them, and the
+  // document's language.
   function useLanguage(language) {
-    var catalog = {};
-    if (language) {
-      catalogs.languages[language].forEach(function (translation, index) {
-        if (translation !== null) catalog[catalogs.texts[index]] = translation;
-      });
-    }
+    var tag = language ? language.replace("_", "-") : "zh-CN";
     boot.language = language;
-    boot.catalog = catalog;
-    document.documentElement.lang = language ? language.replace("_", "-") : "zh-CN";
-    var font = document.getElementById("kolvane-font-" + language);
-    if (font) {
+    // The page says the original's already; a change restyles the document.
+    if (document.documentElement.lang !== tag) document.documentElement.lang = tag;
+    boot.loadCatalog();
+  }
+
+  boot.loadCatalog = function () {
+    var catalog = {};
+    var element = document.getElementById("kolvane-catalogs");
+    if (boot.language && element) {
       try {
-        var range = font.dataset.unicodeRange;
-        document.fonts.add(new FontFace("KolvaneText", take(font.id).buffer, { unicodeRange: range }));
+        catalogs = catalogs || JSON.parse(element.textContent);
+        catalogs.languages[boot.language].forEach(function (translation, index) {
+          if (translation !== null) catalog[catalogs.texts[index]] = translation;
+        });
       } catch (unreadable) {
-        // Those characters show in the fallback font.
+        // Without its catalog the page speaks the original.
+      }
+      var font = document.getElementById("kolvane-font-" + boot.language);
+      if (font) {
+        try {
+          var range = font.dataset.unicodeRange;
+          document.fonts.add(new FontFace("KolvaneText", take(font.id).buffer, { unicodeRange: range }));
+        } catch (unreadable) {
+          // Those characters show in the fallback font.
+        }
       }
     }
-  }
+    boot.catalog = catalog;
+  };
 
   // Reached here, the storage is opened by the browser while the page goes on, and the
   // record's load (storage.js) finds its text at hand; its first read before that would
@@ -124,10 +135,6 @@ var KolvaneBoot = (function () {
   } catch (unreadable) {
     // The texts show in the fallback font.
   }
-  useLanguage(chooseLanguage(preferences(), function (name) {
-    return Object.prototype.hasOwnProperty.call(catalogs.languages, name);
-  }));
-  document.title = boot.translate(document.title);
 
   // A stream of the bytes in memory hands them on without waiting for a task, so that the
   // module is compiled before the rest of the page has been parsed. A browser that cannot
@@ -141,6 +148,9 @@ var KolvaneBoot = (function () {
   }
   // Settled at once, so that a failure is the program's to report when it asks for it.
   program.catch(function () {});
+
+  // The language, once the program is on its way: nothing of it holds up the compile.
+  useLanguage(chooseLanguage(preferences(), function (name) { return languages.indexOf(name) >= 0; }));
 
   boot.program = program;
   return boot;

@@ -153,6 +153,7 @@ def main():
         "@FONT_BASE64@": base64.b64encode(font).decode("ascii"),
         "@LANGUAGE_FONTS@": "\n".join(language_fonts),
         "@CATALOGS@": catalogs_json,
+        "@LANGUAGES@": " ".join(catalogs),
     }
     for place in data:
         if shell.count(place) != 1:

@@ -20,9 +20,13 @@ var KolvanePage = (function () {
   // @part site.js
   // @part end.js
 
-  // The page's own texts in its language (boot.js chose it), at once: the notice that the
-  // program could not start may show before the program does.
+  // The page's own texts in its language (boot.js chose it), at once, with its catalog and
+  // font, which come after the body: the notice that the program could not start may show
+  // before the program does.
   (function translatePage() {
+    if (!KolvaneBoot.language) return;
+    KolvaneBoot.loadCatalog();
+    document.title = KolvaneBoot.translate(document.title);
     var shown = document.querySelectorAll("[data-kolvane-text]");
     for (var index = 0; index < shown.length; ++index) shown[index].textContent = KolvaneBoot.translate(shown[index].textContent);
     var texts = document.getElementById("kolvane-texts").dataset;

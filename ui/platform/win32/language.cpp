@@ -6,6 +6,7 @@
 #include "ui/platform/afx.h"
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,8 +109,8 @@ namespace win32 {
 std::vector<ResourceLanguage> ResourceLanguages()
 {
     std::vector<LANGID> ids;
-    EnumResourceLanguagesW(Program(), RT_STRING, MAKEINTRESOURCEW(IDS_LANGUAGE / 16 + 1), AddLanguage,
-        reinterpret_cast<LONG_PTR>(&ids));
+    EnumResourceLanguagesW(
+        Program(), RT_STRING, MAKEINTRESOURCEW(IDS_LANGUAGE / 16 + 1), AddLanguage, reinterpret_cast<LONG_PTR>(&ids));
     std::vector<ResourceLanguage> languages;
     for (LANGID id : ids) {
         std::u16string_view name = StringIn(IDS_LANGUAGE, id);
@@ -140,6 +141,16 @@ HRSRC FindProgramResource(const wchar_t* type, UINT id)
 
 std::u16string_view AfxLoadString(uint32_t stringId)
 {
-    std::u16string_view text = StringIn(stringId, win32::ProgramLanguage());
-    return !text.empty() ? text : StringIn(stringId, OriginalLanguage());
+    // A resource's string is not zero-terminated: each is copied once, in the language of
+    // the copy, and kept.
+    static std::map<std::pair<LANGID, uint32_t>, std::u16string> copies;
+    const LANGID language = win32::ProgramLanguage();
+    auto copy = copies.find({ language, stringId });
+    if (copy == copies.end()) {
+        std::u16string_view text = StringIn(stringId, language);
+        if (text.empty())
+            text = StringIn(stringId, OriginalLanguage());
+        copy = copies.emplace(std::make_pair(language, stringId), std::u16string(text)).first;
+    }
+    return copy->second;
 }

@@ -2,8 +2,6 @@
 // controls and texts; and the same templates translated into the program's language.
 #include "ui/platform/window_model/dialog_templates.h"
 
-#include <charconv>
-#include <map>
 #include <memory>
 
 #include "res/layouts.h"
@@ -68,33 +66,35 @@ const DialogTemplate* FindDialogTemplate(uint32_t id)
 
 std::optional<DialogLayout> ParseDialogLayout(std::string_view text)
 {
-    std::vector<std::vector<int32_t>> parts(1);
-    size_t position = 0;
-    while (position < text.size()) {
-        const char character = text[position];
-        if (character == ' ') {
-            ++position;
-        } else if (character == ';') {
-            parts.emplace_back();
-            ++position;
-        } else {
-            int32_t value = 0;
-            const auto [end, error] = std::from_chars(text.data() + position, text.data() + text.size(), value);
-            if (error != std::errc() || value < 0 || value > 0x7FFF)
+    // Numbers separated by blanks, in groups separated by semicolons: two in the first
+    // group, four in each after it.
+    std::vector<int32_t> numbers;
+    size_t groupStart = 0;
+    bool inNumber = false;
+    for (size_t index = 0; index <= text.size(); ++index) {
+        const char character = index < text.size() ? text[index] : ';';
+        if (character >= '0' && character <= '9') {
+            if (!inNumber)
+                numbers.push_back(0);
+            inNumber = true;
+            numbers.back() = numbers.back() * 10 + (character - '0');
+            if (numbers.back() > 0x7FFF)
                 return std::nullopt;
-            parts.back().push_back(value);
-            position = static_cast<size_t>(end - text.data());
+            continue;
+        }
+        inNumber = false;
+        if (character == ';') {
+            const size_t count = numbers.size() - groupStart;
+            if (count != (groupStart == 0 ? 2u : 4u))
+                return std::nullopt;
+            groupStart = numbers.size();
+        } else if (character != ' ') {
+            return std::nullopt;
         }
     }
-    if (parts.front().size() != 2)
-        return std::nullopt;
-    DialogLayout layout { parts.front()[0], parts.front()[1], {} };
-    for (size_t index = 1; index < parts.size(); ++index) {
-        const std::vector<int32_t>& part = parts[index];
-        if (part.size() != 4)
-            return std::nullopt;
-        layout.controls.push_back({ part[0], part[1], part[2], part[3] });
-    }
+    DialogLayout layout { numbers[0], numbers[1], {} };
+    for (size_t index = 2; index + 3 < numbers.size(); index += 4)
+        layout.controls.push_back({ numbers[index], numbers[index + 1], numbers[index + 2], numbers[index + 3] });
     return layout;
 }
 
@@ -117,9 +117,23 @@ const DialogTemplate* FindProgramDialogTemplate(uint32_t id)
     const DialogTemplate* original = FindDialogTemplate(id);
     if (original == nullptr || ProgramLanguage().empty())
         return original;
-    // Made once for each catalog; a template stays where it is while its window is open.
-    static std::map<std::pair<uint32_t, uint64_t>, std::unique_ptr<DialogTemplate>> made;
-    std::unique_ptr<DialogTemplate>& translated = made[{ id, ProgramCatalogChanges() }];
+    // Made once for each catalog. Those of an earlier catalog are kept, so that a template
+    // stays where it is while its window is open.
+    struct Made {
+        uint64_t changes = 0;
+        std::vector<std::unique_ptr<DialogTemplate>> templates;
+        std::unique_ptr<Made> earlier;
+    };
+    static std::unique_ptr<Made> made;
+    if (!made || made->changes != ProgramCatalogChanges()) {
+        auto fresh = std::make_unique<Made>();
+        fresh->changes = ProgramCatalogChanges();
+        fresh->templates.resize(AllDialogTemplates().size());
+        fresh->earlier = std::move(made);
+        made = std::move(fresh);
+    }
+    std::unique_ptr<DialogTemplate>& translated
+        = made->templates[static_cast<size_t>(original - AllDialogTemplates().data())];
     if (translated)
         return translated.get();
     // The texts point into the program's catalog, which lasts until the next one replaces it.

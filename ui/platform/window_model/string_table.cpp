@@ -3,35 +3,40 @@
 // to the resource script.
 #include "ui/platform/window_model/string_table.h"
 
-#include <map>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "res/resource.h"
 #include "res/texts.h"
 #include "ui/platform/language/catalog.h"
-#include "ui/platform/language/language.h"
 #include "ui/platform/unicode/utf.h"
 
 namespace portable {
 
 const std::vector<StringTableEntry>& StringTable()
 {
+#define KOLVANE_STRING(id, text)                                                                                       \
+    {                                                                                                                  \
+        id, text, u"" text                                                                                             \
+    }
     static const std::vector<StringTableEntry> table = {
-        { IDS_LANGUAGE, kOriginalLanguage.data() },
-        { IDS_MESSAGE_CAPTION, TEXT_MESSAGE_CAPTION },
-        { IDS_CONFIRM_EXIT, TEXT_CONFIRM_EXIT },
-        { IDS_CONFIRM_REPLAY, TEXT_CONFIRM_REPLAY },
-        { IDS_LEVEL_UP, TEXT_LEVEL_UP },
-        { IDS_GAME_OVER_RESTART, TEXT_GAME_OVER_RESTART },
-        { IDS_KEEP_LEVEL, TEXT_KEEP_LEVEL },
-        { IDS_EMPTY_NAME, TEXT_EMPTY_NAME },
-        { IDS_SCORE_LINE, TEXT_SCORE_LINE },
-        { IDS_LEVEL_LINE, TEXT_LEVEL_LINE },
-        { IDS_RECORD_LINE, TEXT_RECORD_LINE },
-        { IDS_NO_RECORD_LINE, TEXT_NO_RECORD_LINE },
-        { IDS_NAME_SHORTENED, TEXT_NAME_SHORTENED },
+        KOLVANE_STRING(IDS_LANGUAGE, "zh_CN"),
+        KOLVANE_STRING(IDS_MESSAGE_CAPTION, TEXT_MESSAGE_CAPTION),
+        KOLVANE_STRING(IDS_CONFIRM_EXIT, TEXT_CONFIRM_EXIT),
+        KOLVANE_STRING(IDS_CONFIRM_REPLAY, TEXT_CONFIRM_REPLAY),
+        KOLVANE_STRING(IDS_LEVEL_UP, TEXT_LEVEL_UP),
+        KOLVANE_STRING(IDS_GAME_OVER_RESTART, TEXT_GAME_OVER_RESTART),
+        KOLVANE_STRING(IDS_KEEP_LEVEL, TEXT_KEEP_LEVEL),
+        KOLVANE_STRING(IDS_EMPTY_NAME, TEXT_EMPTY_NAME),
+        KOLVANE_STRING(IDS_SCORE_LINE, TEXT_SCORE_LINE),
+        KOLVANE_STRING(IDS_LEVEL_LINE, TEXT_LEVEL_LINE),
+        KOLVANE_STRING(IDS_RECORD_LINE, TEXT_RECORD_LINE),
+        KOLVANE_STRING(IDS_NO_RECORD_LINE, TEXT_NO_RECORD_LINE),
+        KOLVANE_STRING(IDS_NAME_SHORTENED, TEXT_NAME_SHORTENED),
     };
+#undef KOLVANE_STRING
     return table;
 }
 
@@ -39,20 +44,33 @@ const std::vector<StringTableEntry>& StringTable()
 
 std::u16string_view AfxLoadString(uint32_t stringId)
 {
-    // The texts of one catalog, made when first asked for. Those of an earlier catalog stay,
+    const std::vector<portable::StringTableEntry>& table = portable::StringTable();
+    const auto entry = std::find_if(table.begin(), table.end(),
+        [stringId](const portable::StringTableEntry& candidate) { return candidate.id == stringId; });
+    if (entry == table.end())
+        return {};
+    // The original speaks its own texts, as they are.
+    if (portable::ProgramLanguage().empty())
+        return entry->shown;
+    // A catalog's texts are made when first asked for. Those of an earlier catalog are kept,
     // so that a text handed out lasts as long as the program, as Windows' string tables do.
-    static std::map<std::pair<uint64_t, uint32_t>, std::u16string> made;
-    const auto key = std::make_pair(portable::ProgramCatalogChanges(), stringId);
-    if (auto found = made.find(key); found != made.end())
-        return found->second;
-    for (const portable::StringTableEntry& entry : portable::StringTable()) {
-        if (entry.id != stringId)
-            continue;
-        // The table's own language is the catalog's name, not a text to translate.
-        std::string_view text = portable::Translate(entry.original);
-        if (entry.id == IDS_LANGUAGE && !portable::ProgramLanguage().empty())
-            text = portable::ProgramLanguage();
-        return made.emplace(key, portable::FromUtf8(text)).first->second;
+    struct Made {
+        uint64_t changes = 0;
+        std::u16string texts[16];
+        std::unique_ptr<Made> earlier;
+    };
+    static std::unique_ptr<Made> made;
+    if (!made || made->changes != portable::ProgramCatalogChanges()) {
+        auto fresh = std::make_unique<Made>();
+        fresh->changes = portable::ProgramCatalogChanges();
+        fresh->earlier = std::move(made);
+        made = std::move(fresh);
     }
-    return {};
+    std::u16string& text = made->texts[(entry - table.begin()) % 16];
+    if (text.empty()) {
+        // The table's own language is the catalog's name, not a text to translate.
+        text = portable::FromUtf8(entry->id == IDS_LANGUAGE ? std::string_view(portable::ProgramLanguage())
+                                                            : portable::Translate(entry->original));
+    }
+    return text;
 }

@@ -10,7 +10,8 @@ namespace portable {
 
 struct StringTableEntry {
     uint32_t id;
-    const char* original; // UTF-8
+    const char* original; // UTF-8, as the catalogs know it
+    const char16_t* shown; // the same in UTF-16, as the program speaks it in the original
 };
 const std::vector<StringTableEntry>& StringTable();
 

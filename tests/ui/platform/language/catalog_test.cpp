@@ -61,7 +61,9 @@ const Entries kEntries = {
     { "", "Content-Type: text/plain; charset=UTF-8\n" },
     { "提示", "Notice" },
     { "确定", "" },
-    { "IDD_USERINFO\x04" "209 71", "209 79" },
+    { "IDD_USERINFO\x04"
+      "209 71",
+        "209 79" },
     { Bytes("一个球\0%d 个球"), Bytes("a ball\0%d balls") },
     { "坏", "\xFF\xFE" },
 };
@@ -115,7 +117,8 @@ TEST(Catalog, DamagedFilesAreNoCatalog)
 
 TEST(Catalog, MsgfmtsCatalogsOfThisBuildRead)
 {
-    const std::optional<portable::Catalog> english = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, "en"));
+    const std::optional<portable::Catalog> english
+        = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, "en"));
     ASSERT_TRUE(english.has_value());
     ASSERT_NE(english->Find("确定"), nullptr);
     EXPECT_EQ(*english->Find("确定"), "OK");
@@ -163,9 +166,8 @@ TEST_F(ProgramCatalogTest, TheFirstPreferenceThatAFolderHasIsSpoken)
     EXPECT_EQ(portable::Translate("确定"), "build zh_TW");
 
     // The original: asked for, or no language of the folders asked for.
-    for (const std::vector<std::string>& preferences :
-        { std::vector<std::string> { "zh_CN.UTF-8", "en" }, std::vector<std::string> { "de" },
-            std::vector<std::string> {} }) {
+    for (const std::vector<std::string>& preferences : { std::vector<std::string> { "zh_CN.UTF-8", "en" },
+             std::vector<std::string> { "de" }, std::vector<std::string> {} }) {
         EXPECT_EQ(portable::UseCatalogsIn(folders, preferences), "");
         EXPECT_EQ(portable::ProgramLanguage(), "");
         EXPECT_EQ(portable::Translate("确定"), "确定");
