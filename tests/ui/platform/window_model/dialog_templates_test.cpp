@@ -12,10 +12,12 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ui/platform/language/catalog.h"
 #include "ui/platform/window_model/dialog_templates.h"
 #include "ui/platform/window_model/string_table.h"
 
@@ -558,6 +560,31 @@ TEST(DialogLayouts, AreTheTemplatesOwn)
             EXPECT_EQ(layout->controls[index].height, dialog.controls[index].height) << index;
         }
     }
+}
+
+// Every catalog gives each dialog a layout that reads, with as many controls as the dialog
+// has: one that did not would leave the dialog at the original's size, its texts cut off.
+TEST(DialogLayouts, EveryCatalogGivesLayoutsThatRead)
+{
+    std::istringstream names(KOLVANE_LANGUAGES);
+    size_t catalogs = 0;
+    for (std::string language; names >> language; ++catalogs) {
+        SCOPED_TRACE("catalog " + language);
+        std::optional<portable::Catalog> catalog
+            = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, language));
+        ASSERT_TRUE(catalog.has_value());
+        for (const portable::DialogTemplate& dialog : portable::AllDialogTemplates()) {
+            const portable::LayoutMessage* message = portable::FindLayoutMessage(dialog.id);
+            if (message == nullptr)
+                continue;
+            const std::string* translated = catalog->Find(message->layout, message->context);
+            ASSERT_NE(translated, nullptr) << "dialog " << dialog.id;
+            const std::optional<portable::DialogLayout> layout = portable::ParseDialogLayout(*translated);
+            ASSERT_TRUE(layout.has_value()) << *translated;
+            EXPECT_EQ(layout->controls.size(), dialog.controls.size()) << *translated;
+        }
+    }
+    EXPECT_GT(catalogs, 0u);
 }
 
 TEST(DialogLayouts, AreReadOnlyWhole)
