@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts the game: installs what is missing from Debian's archive,
-# builds the Linux program (the `linux` preset) and starts build/linux/kolvane. Without a
-# display it says so at once, before anything is installed or built.
+# Sets up, builds and starts the game. It installs from Debian's archive only what is missing
+# of what playing needs (tools/install-deps.sh play or play-web; ./test.sh installs the
+# tools of the tests too).
+#
+# ./play.sh builds the Linux program (the `linux` preset) and starts build/linux/kolvane.
+# Without a display it says so at once, before anything is installed or built.
 #
 # ./play.sh --web builds the game for a browser instead (the `web` preset) and prints the
 # path of the page, build/web/kolvane.html, which runs when opened from disk.
@@ -12,10 +15,37 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+help_text() {
+  cat <<'TEXT'
+Usage: ./play.sh [--web [--serve [PORT]]]
+
+Sets up, builds and starts Kolvane. What playing needs and this machine lacks is installed
+from Debian's archive first (with apt-get, as root or through sudo): the compiler, CMake and
+GTK for the Linux program, emscripten for the page; never the tools of the tests.
+
+  ./play.sh                        build the Linux program (build/linux/kolvane) and start
+                                   it in a window on this desktop (X11 or Wayland)
+  ./play.sh --web                  build the game for a browser and print the path of the
+                                   page, build/web/kolvane.html, which plays when opened
+                                   from disk
+  ./play.sh --web --serve [PORT]   build the installable site, build/web/site, and serve it
+                                   at http://127.0.0.1:PORT/ (8765 by default, or a free
+                                   port); Ctrl+C ends it
+  ./play.sh --help                 show this text
+
+./test.sh builds and runs every test, and installs what the tests need too.
+TEXT
+}
+
 usage() {
-  echo "usage: ./play.sh [--web [--serve [PORT]]]" >&2
+  echo "usage: ./play.sh [--web [--serve [PORT]]] (./play.sh --help tells more)" >&2
   exit 2
 }
+
+if [[ $# -eq 1 && ( "$1" == "--help" || "$1" == "-h" ) ]]; then
+  help_text
+  exit 0
+fi
 
 if [[ $# -gt 0 ]]; then
   [[ "$1" == "--web" && $# -le 3 ]] || usage
@@ -29,7 +59,8 @@ if [[ $# -gt 0 ]]; then
       port=(--port "$3")
     fi
   fi
-  tools/install-deps.sh
+  # Standard output carries the page's path alone.
+  tools/install-deps.sh play-web >&2
   cmake --preset web >&2
   if [[ $serve -eq 0 ]]; then
     cmake --build --preset web -j "$(nproc)" --target kolvane >&2
@@ -60,7 +91,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   no_display "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)"
 fi
 
-tools/install-deps.sh
+tools/install-deps.sh play
 
 # The display must open before the long build: xdpyinfo (x11-utils) is installed by now.
 if ! wayland_socket; then

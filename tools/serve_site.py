@@ -11,7 +11,12 @@ serves until it is stopped: Ctrl+C or SIGTERM end it cleanly, with status 0.
 
 It serves the files of SITE_FOLDER and nothing else: no folder listings, no path that
 leads out of the folder (by "..", or by a link), and every answer with Cache-Control:
-no-cache, so that the browser asks again for a file it has kept and a new build shows.
+no-cache, so that the browser asks again for a file it has kept and a new build shows. A
+path that names no file name at all (a NUL byte in it, or bytes that no file name can hold)
+is answered 400. A connection that sends nothing, or takes nothing of its answer, for 5
+seconds (IDLE_SECONDS) is closed, and with it its thread; the queue of connections not yet
+taken holds 1024, so that a burst of hundreds at once waits there, none turned away to try
+again seconds later.
 """
 
 import argparse
@@ -23,6 +28,10 @@ from functools import partial
 from pathlib import Path
 
 DEFAULT_PORT = 8765
+IDLE_SECONDS = 5
+# Connections that the kernel holds until the server takes them; the system may cap it
+# (net.core.somaxconn, 4096 on current Linux).
+LISTEN_QUEUE = 1024
 TYPES = {
     ".html": "text/html; charset=utf-8",
     ".js": "text/javascript; charset=utf-8",
@@ -35,11 +44,20 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     """The site's files as they are, each with its type, and nothing outside them."""
 
     extensions_map = {"": "application/octet-stream", **TYPES}
+    # Set on the connection's socket: a read or a write that waits longer fails, which ends
+    # the connection (the standard handler closes it on the timeout).
+    timeout = IDLE_SECONDS
 
     def send_head(self):
         # The standard translation of the path drops ".." and empty parts; a link inside the
         # folder could still lead out of it, so the real path must lie inside the real folder.
-        path = Path(self.translate_path(self.path)).resolve()
+        # A NUL byte (%00) or a decoded surrogate makes no file name, and the file system's
+        # calls refuse it.
+        try:
+            path = Path(self.translate_path(self.path)).resolve()
+        except ValueError:
+            self.send_error(400, "Not a file name")
+            return None
         root = Path(self.directory).resolve()
         if path != root and root not in path.parents:
             self.send_error(404, "Not found")
@@ -63,9 +81,24 @@ def stop(number, frame):
     raise KeyboardInterrupt
 
 
+class SiteServer(http.server.ThreadingHTTPServer):
+    """One thread a connection, for as long as the connection lasts (IDLE_SECONDS idle at most)."""
+
+    request_queue_size = LISTEN_QUEUE
+
+    def handle_error(self, request, client_address):
+        # A client that goes before its answer is sent whole (a tab closed, a page reloaded)
+        # is said in one line; anything else is the server's fault, and shows in full.
+        error = sys.exc_info()[1]
+        if isinstance(error, ConnectionError):
+            sys.stderr.write(f"serve_site.py: {client_address[0]} went before its answer was sent: {error}\n")
+            return
+        super().handle_error(request, client_address)
+
+
 def make_server(folder, port):
     handler = partial(SiteHandler, directory=str(folder))
-    return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    return SiteServer(("127.0.0.1", port), handler)
 
 
 def main():

@@ -59,6 +59,13 @@ public:
     int32_t m_shownLevel;
     int32_t m_photoMode;
     TopUserRecord m_topUser;
+    // 1 while the hover marks are on the keyboard's cell: the arrow keys put them there,
+    // and only a mouse that really moves over the board takes them back.
+    int32_t m_hoverFromKeys;
+    // Where the last mouse move was, so that a move to the same point (which the system
+    // sends when a window under a resting pointer opens or goes) is no move.
+    CPoint m_lastMouse;
+    bool m_mouseSeen;
 
 private:
     // One sprite: its bitmap resource and the members holding the bitmap and its context.
@@ -78,4 +85,16 @@ private:
     void OfferNewGame();
     // A message box with the caption of every box the game shows.
     int Ask(const char16_t* text, win::UINT type);
+
+    // What a click on a button or a board cell does, for the mouse and the keys alike.
+    void PressExit();
+    void PressReplay();
+    void PressAbout();
+    void PressCell(CellPos cell);
+    // The keyboard's play: the arrow keys, Space and the buttons' keys; answers whether
+    // the key was one of them.
+    bool PlayKey(win::UINT virtualKey, bool repeated);
+    void MoveKeyboardCell(int32_t dx, int32_t dy);
+    bool HasKeyboardCell() const;
+    void ShowKeyboardCell();
 };

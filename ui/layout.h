@@ -49,3 +49,12 @@ inline constexpr win::UINT kSettleMilliseconds = 100;
 
 // Ctrl+Alt+Shift+F2 swaps the balls for the picture tiles.
 inline constexpr int HOTKEY_PHOTOS = 40968;
+
+// The keys of the three buttons: N (or Ctrl+N) for Replay, Q (or Ctrl+Q) for Exit, A for
+// About. Browsers keep Ctrl+N and Ctrl+Q for themselves, so the letters alone work too.
+inline constexpr win::UINT kReplayKey = 'N';
+inline constexpr win::UINT kExitKey = 'Q';
+inline constexpr win::UINT kAboutKey = 'A';
+// The cell that the keyboard's marks start on when no cell is marked and no ball is selected.
+inline constexpr int32_t kKeyboardStartX = 0;
+inline constexpr int32_t kKeyboardStartY = 0;

@@ -13,7 +13,9 @@
 
 namespace conformance {
 
-enum class Key { Enter, Escape, Tab, HotKey };
+// Keys a player presses: the dialog manager's, the hot key, and keys that it gives no
+// meaning (the right arrow, Space, Ctrl+N), which reach PreTranslateMessage as WM_KEYDOWN.
+enum class Key { Enter, Escape, Tab, HotKey, Right, Space, ControlN };
 
 // A message box that is open now, as the player sees it.
 struct OpenBox {

@@ -121,6 +121,15 @@ public:
         case Key::HotKey:
             PressHotKeyOnServer();
             break;
+        case Key::Right:
+            SendKeyEvent(ActiveToplevel(), GDK_KEY_Right, static_cast<GdkModifierType>(0));
+            break;
+        case Key::Space:
+            SendKeyEvent(ActiveToplevel(), GDK_KEY_space, static_cast<GdkModifierType>(0));
+            break;
+        case Key::ControlN:
+            SendKeyEvent(ActiveToplevel(), GDK_KEY_n, GDK_CONTROL_MASK);
+            break;
         }
     }
 

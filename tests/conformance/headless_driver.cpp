@@ -45,6 +45,15 @@ public:
         case Key::HotKey:
             headless::PressHotKey();
             break;
+        case Key::Right:
+            headless::PressKeyToActive(win::VK_RIGHT);
+            break;
+        case Key::Space:
+            headless::PressKeyToActive(win::VK_SPACE);
+            break;
+        case Key::ControlN:
+            headless::PressKeyToActive('N', win::MOD_CONTROL);
+            break;
         }
     }
 

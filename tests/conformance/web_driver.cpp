@@ -82,6 +82,15 @@ public:
         case Key::HotKey:
             conformance_press(3);
             break;
+        case Key::Right:
+            conformance_press(4);
+            break;
+        case Key::Space:
+            conformance_press(5);
+            break;
+        case Key::ControlN:
+            conformance_press(6);
+            break;
         }
     }
 

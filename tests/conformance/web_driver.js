@@ -19,10 +19,12 @@ mergeInto(LibraryManager.library, {
       var frames = ConformancePage.openFrames();
       return frames.length > 0 ? frames[frames.length - 1] : document.body;
     },
+    // modifiers: true for Ctrl+Alt+Shift, or "ctrl" for Ctrl alone.
     key: function (target, key, code, modifiers) {
+      var all = modifiers === true;
       var event = new KeyboardEvent("keydown", {
         key: key, code: code, bubbles: true, cancelable: true, composed: true,
-        ctrlKey: !!modifiers, altKey: !!modifiers, shiftKey: !!modifiers,
+        ctrlKey: all || modifiers === "ctrl", altKey: all, shiftKey: all,
       });
       target.dispatchEvent(event);
       target.dispatchEvent(new KeyboardEvent("keyup", { key: key, code: code, bubbles: true, composed: true }));
@@ -41,7 +43,10 @@ mergeInto(LibraryManager.library, {
     if (key === 0) ConformancePage.key(target, "Enter", "Enter", false);
     else if (key === 1) ConformancePage.key(target, "Escape", "Escape", false);
     else if (key === 2) ConformancePage.key(target, "Tab", "Tab", false);
-    else ConformancePage.key(target, "F2", "F2", true);
+    else if (key === 3) ConformancePage.key(target, "F2", "F2", true);
+    else if (key === 4) ConformancePage.key(target, "ArrowRight", "ArrowRight", false);
+    else if (key === 5) ConformancePage.key(target, " ", "Space", false);
+    else ConformancePage.key(target, "n", "KeyN", "ctrl");
   },
 
   conformance_type__deps: ["$ConformancePage"],

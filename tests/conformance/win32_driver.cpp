@@ -160,6 +160,19 @@ public:
             for (WORD key : { VK_F2, VK_SHIFT, VK_MENU, VK_CONTROL })
                 SendHardwareKey(key, true);
             break;
+        case Key::Right:
+            PostKey(VK_RIGHT);
+            break;
+        case Key::Space:
+            PostKey(VK_SPACE);
+            break;
+        case Key::ControlN:
+            // As hardware input, so that the key state that GetKeyState reads holds Ctrl.
+            SendHardwareKey(VK_CONTROL, false);
+            SendHardwareKey('N', false);
+            SendHardwareKey('N', true);
+            SendHardwareKey(VK_CONTROL, true);
+            break;
         }
     }
 

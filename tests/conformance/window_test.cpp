@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,14 @@ public:
             + (message->message == win::WM_TIMER || message->message == win::WM_HOTKEY
                     ? " " + std::to_string(message->wParam)
                     : ""));
+        // A key with its virtual key, Ctrl as GetKeyState reports it while the message is
+        // handled, and whether it was pressed in this very window.
+        if (message->message == win::WM_KEYDOWN) {
+            char key[8];
+            std::snprintf(key, sizeof key, "%02x", static_cast<unsigned>(message->wParam));
+            m_log.Add(m_name + " key " + key + (win::GetKeyState(static_cast<int>(win::VK_CONTROL)) < 0 ? " ctrl" : "")
+                + (message->hwnd == GetSafeHwnd() ? " own" : " other"));
+        }
         if (message->message == win::WM_HOTKEY && m_ownsHotKey && message->wParam == kHotKeyId)
             return win::TRUE;
         return CDialog::PreTranslateMessage(message);
@@ -321,6 +330,40 @@ TEST_F(ConformanceTest, MessagesPassTheAddressedDialogThenItsOwners)
     EXPECT_LT(m_log.Index("main pre timer 5"), m_log.Index("main tick 5"));
     EXPECT_EQ(m_log.Count("main tick 5"), 1U);
     EXPECT_FALSE(m_log.Has("about pre timer 5"));
+}
+
+// The keys that the dialog manager gives no meaning reach PreTranslateMessage as WM_KEYDOWN,
+// as the game's keyboard play needs them: with Ctrl as it is held, addressed to the window
+// where they were pressed, and from a dialog up to its owner.
+TEST_F(ConformanceTest, OtherKeysPassPreTranslateMessageWithTheirModifiersAndWindow)
+{
+    ProbeDialog main(IDD_MAIN, "main", m_log);
+    ProbeDialog about(IDD_ABOUTBOX, "about", m_log);
+    TheDriver().Then([] { TheDriver().Press(Key::Right); });
+    TheDriver().Then([] { TheDriver().Press(Key::Space); });
+    TheDriver().Then([] { TheDriver().Press(Key::ControlN); });
+    TheDriver().Then([this] { m_log.Add("about opens"); });
+    TheDriver().ThenModal([&] { about.DoModal(); });
+    TheDriver().Then([] { TheDriver().Press(Key::Right); });
+    TheDriver().Then([] { TheDriver().Press(Key::Escape); });
+    EndMain(main);
+    RunMain(main);
+
+    const size_t right = m_log.Index("main key 27 own");
+    const size_t space = m_log.Index("main key 20 own");
+    const size_t controlN = m_log.Index("main key 4e ctrl own");
+    const size_t opens = m_log.Index("about opens");
+    ASSERT_LT(right, m_log.entries.size()) << "the right arrow reached the window";
+    EXPECT_LT(right, space) << "then Space";
+    EXPECT_LT(space, controlN) << "then Ctrl+N, with Ctrl down";
+    EXPECT_LT(controlN, opens);
+    EXPECT_EQ(m_log.Count("main key 27 ctrl own"), 0U) << "Ctrl is up for the arrow";
+    // In the About box the arrow goes to the box first, then to the game window, addressed
+    // to the box (or its button), not to the game window, and without the Ctrl of before.
+    const size_t passed = m_log.Index("main key 27 other");
+    ASSERT_LT(passed, m_log.entries.size()) << "the About box's key reached its owner";
+    EXPECT_GT(passed, opens);
+    EXPECT_LT(m_log.Index("about pre key"), passed);
 }
 
 TEST_F(ConformanceTest, TimersTickByIdUntilKilledOrTheirWindowEnds)

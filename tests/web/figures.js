@@ -2,6 +2,7 @@
 //
 // Usage: node figures.js --page build/web/kolvane.html [--before OLDER.html]
 //                        [--bench build/web/kolvane-bench.html --native build/linux/bench/ui_bench]
+//                        [--bench-before OLDER-bench.html]
 //                        [--font build/web/ui/platform/web/kolvane-text.woff2] [--runs 7]
 //                        [--languages en,zh-TW]
 //
@@ -10,7 +11,8 @@
 // in its address, ?lang=) to the turns of the first frame.
 // - DrawBoard of a full board (with --bench and --native): the page's benchmark
 //   (WebAssembly) and the native benchmark (bench/ui_bench, Google Benchmark), taken in
-//   turns in one run, and their ratio;
+//   turns in one run, and their ratio; with --bench-before, an earlier build's benchmark in
+//   the same turns;
 // - the page's size, and the font's share of it;
 // - from navigation to the first frame drawn on the game's canvas, beside the same for an
 //   empty page with one canvas and one putImageData, in turns in one browser, and where
@@ -22,7 +24,12 @@
 //   first script (the font made, the WebAssembly inflated and compiled) and draws that
 //   frame once the module is compiled, without running any of the program;
 // - processor time of the page's main thread, and of all Chromium's processes, while the
-//   game sits idle for 10 s, beside the same for the empty page.
+//   game sits idle for 10 s, beside the same for the empty page;
+// - on a phone held upright (390 x 844 CSS pixels, three device pixels to each, a touch
+//   screen): the first frame of the game (and of the earlier build, with --before) in turns,
+//   and the frames of a whole walk of the ball: for each, the time from the timer's tick
+//   taken to the frame on the canvas (the program's step, DrawBoard and the page's
+//   composition), the page's composition alone, and the time between frames.
 "use strict";
 
 const childProcess = require("child_process");
@@ -31,6 +38,10 @@ const os = require("os");
 const path = require("path");
 const { pathToFileURL } = require("url");
 const puppeteer = require("puppeteer-core");
+const { FIELD, Game, cellCentre, farMove, sameColour } = require("./kolvane_page");
+
+// A phone held upright.
+const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 function parseArguments(argv) {
   const args = { runs: 7 };
@@ -88,7 +99,7 @@ function nativeDrawBoard(program) {
 // drawn on the game's canvas (each in ms from navigation).
 function startProbe() {
   const moments = { compileStarted: null, compiled: null, instantiated: null, fontReady: null, firstText: null,
-                    firstFrame: null };
+                    firstFrame: null, firstFrameDone: null };
   window.__startMoments = moments;
   const now = () => performance.now();
   const wrap = (name, onResult) => {
@@ -136,18 +147,37 @@ function startProbe() {
     if (moments.firstText === null) moments.firstText = now();
     return measure.apply(this, args);
   };
-  const original = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-    if (moments.firstFrame === null && this.canvas.id === "kolvane-canvas") moments.firstFrame = now();
-    return original.apply(this, args);
-  };
+  for (const name of ["putImageData", "drawImage", "fillRect"]) {
+    const original = CanvasRenderingContext2D.prototype[name];
+    CanvasRenderingContext2D.prototype[name] = function (...args) {
+      if (moments.firstFrame === null && this.canvas.id === "kolvane-canvas") moments.firstFrame = now();
+      return original.apply(this, args);
+    };
+  }
+  // The page's script, when it runs, defines KolvanePage: its first frame is done when its
+  // first showFrame returns.
+  let page = undefined;
+  Object.defineProperty(window, "KolvanePage", {
+    configurable: true,
+    get: () => page,
+    set: (value) => {
+      page = value;
+      const showFrame = value.showFrame;
+      value.showFrame = function (...args) {
+        const result = showFrame.apply(this, args);
+        if (moments.firstFrameDone === null) moments.firstFrameDone = now();
+        return result;
+      };
+    },
+  });
 }
 
 // The moments of one start of a page in a new tab, with those of the navigation timing and
 // the browser's first contentful paint: the first frame is on the canvas when it is drawn,
 // and on the screen at the paint that follows, once the page is laid out.
-async function startMoments(browser, url) {
+async function startMoments(browser, url, viewport = null) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   await page.evaluateOnNewDocument(startProbe);
   await page.goto(url);
   await page.waitForFunction(() => window.__startMoments.firstFrame !== null &&
@@ -170,7 +200,8 @@ const MOMENTS = [
   ["fontReady", "the font ready"],
   ["instantiated", "instantiated"],
   ["firstText", "the first text measured (the program drawing its first frame)"],
-  ["firstFrame", "the first frame on the canvas"],
+  ["firstFrame", "the first frame on the canvas (its first drawing there)"],
+  ["firstFrameDone", "the first frame composed on the canvas (its first showFrame returned)"],
   ["firstPaint", "the first paint that shows it (first contentful paint)"],
 ];
 
@@ -237,6 +268,74 @@ async function idleProcessorTime(browser, url) {
            processes: cpuAfter - cpuBefore };
 }
 
+// Notes, from before the page's script runs, every frame that the page composes: when its
+// showFrame began and ended, and when the timer's tick that led to it was taken from the
+// queue (a Timer message, kind 6).
+function walkProbe() {
+  const frames = [];
+  let tickTaken = null;
+  window.__walkFrames = frames;
+  let page = undefined;
+  Object.defineProperty(window, "KolvanePage", {
+    configurable: true,
+    get: () => page,
+    set: (value) => {
+      page = value;
+      const take = value.take, showFrame = value.showFrame;
+      value.take = function (pointer) {
+        const taken = take.call(this, pointer);
+        if (taken && HEAP32[(pointer + 8) >> 2] === 6) tickTaken = performance.now();
+        return taken;
+      };
+      value.showFrame = function (...args) {
+        const started = performance.now();
+        const result = showFrame.apply(this, args);
+        const ended = performance.now();
+        frames.push({ tick: tickTaken, started, ended });
+        tickTaken = null;
+        return result;
+      };
+    },
+  });
+}
+
+// One walk of the ball on a phone: a tap on a ball, a tap on the empty cell farthest from
+// it; answers the frames that the timer's ticks led to, from the tap to the turn's end.
+async function phoneWalk(browser, url) {
+  const page = await browser.newPage();
+  await page.setViewport(PHONE);
+  await page.evaluateOnNewDocument(walkProbe);
+  await page.goto(url);
+  const game = new Game(null, page, true);
+  await game.waitForGame(20000);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const centres = Array.from({ length: 100 }, (_, index) => cellCentre(index % 10, Math.floor(index / 10)));
+  const board = (await game.pixels(centres)).map((pixel) => (sameColour(pixel, FIELD) ? 0 : 1));
+  const [start, target, steps] = farMove(board, 6);
+  await game.clickCell(start);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const before = await page.evaluate(() => window.__walkFrames.length);
+  await game.clickCell(target);
+  await new Promise((resolve) => setTimeout(resolve, 30 * steps + 800));
+  const frames = await page.evaluate((before) => window.__walkFrames.slice(before).filter((frame) => frame.tick !== null),
+                                     before);
+  await page.close();
+  return { steps, frames };
+}
+
+function describeWalks(name, walks) {
+  const frames = walks.flatMap((walk) => walk.frames);
+  const whole = frames.map((frame) => frame.ended - frame.tick);
+  const composed = frames.map((frame) => frame.ended - frame.started);
+  const between = walks.flatMap((walk) => walk.frames.slice(1).map((frame, index) => frame.ended - walk.frames[index].ended));
+  console.log(`a walk on a phone (${PHONE.width} x ${PHONE.height}, ${PHONE.deviceScaleFactor} device pixels a CSS ` +
+              `pixel), ${name}: ${walks.length} walks of ${walks.map((walk) => walk.steps).join(", ")} steps, ` +
+              `${frames.length} frames; from the tick to the frame on the canvas: median ${median(whole).toFixed(2)} ms, ` +
+              `max ${Math.max(...whole).toFixed(2)} ms; the page's composition: median ${median(composed).toFixed(2)} ms, ` +
+              `max ${Math.max(...composed).toFixed(2)} ms; between frames: median ${median(between).toFixed(1)} ms, ` +
+              `max ${Math.max(...between).toFixed(1)} ms`);
+}
+
 const EMPTY_FRAME = '<canvas id="kolvane-canvas" width="624" height="491"></canvas><script>' +
                     'const c = document.getElementById("kolvane-canvas").getContext("2d");' +
                     'c.putImageData(c.createImageData(624, 491), 0, 0);</script>';
@@ -249,7 +348,9 @@ function floorPages(page, folder) {
   const boot = scripts.find((script) => script.includes("var KolvaneBoot"));
   const program = scripts.find((script) => script.includes("var KolvanePage"));
   if (!boot || !program || !html.includes("</body>")) throw new Error(`${page} is not a page of the game`);
-  const lean = html.replace(program, "");
+  // Their added scripts are no script of the game's, which the game's policy would stop: the
+  // floor pages go without it.
+  const lean = html.replace(program, "").replace(/<meta http-equiv="Content-Security-Policy"[^>]*>\n?/, "");
   const dataOnly = path.join(folder, "data-only.html");
   fs.writeFileSync(dataOnly, lean.replace(boot, "").replace("</body>", `${EMPTY_FRAME}</body>`), "latin1");
   const compiled = path.join(folder, "compiled-only.html");
@@ -269,18 +370,22 @@ async function main() {
   try {
     if (args.bench) {
       const web = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
+      const webBefore = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
       const native = { DrawBoardFullOfBalls: [], DrawBoardFullOfPictures: [] };
       for (let run = 0; run < args.runs; ++run) {
         const fromWeb = await webDrawBoard(browser, args.bench);
+        const fromBefore = args["bench-before"] ? await webDrawBoard(browser, args["bench-before"]) : null;
         const fromNative = nativeDrawBoard(args.native);
         for (const name of Object.keys(web)) {
           web[name].push(fromWeb[name]);
+          if (fromBefore) webBefore[name].push(fromBefore[name]);
           native[name].push(fromNative[name]);
         }
       }
       for (const name of Object.keys(web)) {
         const inPage = median(web[name]), outside = median(native[name]);
-        console.log(`${name}: WebAssembly ${inPage.toFixed(0)} us, native ${outside.toFixed(0)} us a frame ` +
+        const earlier = webBefore[name].length > 0 ? `, the earlier build ${median(webBefore[name]).toFixed(0)} us` : "";
+        console.log(`${name}: WebAssembly ${inPage.toFixed(0)} us${earlier}, native ${outside.toFixed(0)} us a frame ` +
                     `(medians of ${args.runs} runs taken in turns): ${(inPage / outside).toFixed(2)} times`);
       }
     }
@@ -314,17 +419,41 @@ async function main() {
       }
     }
     for (const [name] of pages) describeStarts(name, starts.get(name));
-    for (const [moment, what] of [["firstFrame", "the first frame"], ["firstPaint", "the first contentful paint"]]) {
-      const times = (name) => starts.get(name).map((start) => start[moment]);
-      const empty = median(times("an empty page with one canvas"));
+    for (const [moment, what] of [["firstFrame", "the first frame"], ["firstFrameDone", "the first frame composed"],
+                                  ["firstPaint", "the first contentful paint"]]) {
+      const times = (name) => starts.get(name).map((start) => start[moment])
+        .filter((value) => value !== null && value !== undefined);
+      // The empty page has no program, so no frame that one composes.
+      const emptyTimes = times("an empty page with one canvas");
+      const empty = emptyTimes.length > 0 ? median(emptyTimes) : null;
       for (const [name] of pages.slice(0, -1)) {
         const values = times(name);
-        console.log(`navigation to ${what}: ${name} ${median(values).toFixed(0)} ms ` +
-                    `(min ${Math.min(...values).toFixed(0)}, max ${Math.max(...values).toFixed(0)}), the empty page ` +
-                    `${empty.toFixed(0)} ms: ${(median(values) / empty).toFixed(2)} times (medians of ${args.runs} ` +
-                    "runs in turns)");
+        if (values.length === 0) continue;
+        const against = empty === null ? ""
+          : `, the empty page ${empty.toFixed(0)} ms: ${(median(values) / empty).toFixed(2)} times`;
+        console.log(`navigation to ${what}: ${name} ${median(values).toFixed(1)} ms ` +
+                    `(min ${Math.min(...values).toFixed(1)}, max ${Math.max(...values).toFixed(1)})${against} ` +
+                    `(medians of ${args.runs} runs in turns)`);
       }
     }
+
+    // On a phone: the first frame, in turns with the earlier build, and whole walks.
+    const phonePages = [["the game", args.page]];
+    if (args.before) phonePages.push(["the game before", args.before]);
+    const phoneStarts = new Map(phonePages.map(([name]) => [name, []]));
+    const walks = new Map(phonePages.map(([name]) => [name, []]));
+    for (let run = -1; run < args.runs; ++run) {
+      for (const [name, file] of phonePages) {
+        const moments = await startMoments(browser, pathToFileURL(file).href, PHONE);
+        if (run >= 0) phoneStarts.get(name).push(moments);
+        if (run >= 0 && run < 3) walks.get(name).push(await phoneWalk(browser, pathToFileURL(file).href));
+      }
+    }
+    for (const [name] of phonePages) {
+      describeStarts(`on a phone (${PHONE.width} x ${PHONE.height} at ${PHONE.deviceScaleFactor}), ${name}`,
+                     phoneStarts.get(name));
+    }
+    for (const [name] of phonePages) describeWalks(name, walks.get(name));
 
     for (const [what, url] of [["the game", pathToFileURL(args.page).href],
                                ["an empty page with one canvas", pathToFileURL(emptyPage).href]]) {

@@ -306,6 +306,51 @@ async function recordLineMatches(game, frame, text, prefix = false) {
   return true;
 }
 
+// --- Where the canvas shows the client area ---------------------------------------------
+
+// The parts of a canvas layout ([left, top, right, bottom, x, y, scale]: client pixels, the
+// canvas pixel of the part's corner, canvas pixels per client pixel); a page that names none
+// shows the whole client area at the canvas's scale.
+function layoutParts(layout) {
+  if (layout.parts && layout.parts.length > 0) return layout.parts;
+  return [[0, 0, CLIENT_WIDTH, CLIENT_HEIGHT, 0, 0, layout.width / CLIENT_WIDTH]];
+}
+
+function partAt(layout, x, y) {
+  return layoutParts(layout).find(([left, top, right, bottom]) => x >= left && x < right && y >= top && y < bottom);
+}
+
+// The canvas point (in canvas pixels, fractional) of a client point (fractional too). A
+// point of no part is the background between the parts, which the page takes for the
+// client point (0, 0): the canvas's corner.
+function canvasPoint(layout, x, y) {
+  const part = partAt(layout, Math.floor(x), Math.floor(y));
+  if (!part) return [0.5, 0.5];
+  const [left, top, , , px, py, scale] = part;
+  return [px + (x - left) * scale, py + (y - top) * scale];
+}
+
+// The canvas pixel that shows client pixel (x, y): at a whole scale the top-left one of its
+// square, else the one in its middle (the smoothing between pixels stays at their edges).
+// A point of no part is the background between the parts, which the canvas shows at (0, 0).
+function canvasPixel(layout, x, y) {
+  const part = partAt(layout, x, y);
+  if (!part) return [0, 0];
+  const [left, top, , , px, py, scale] = part;
+  const offset = Math.abs(scale - Math.round(scale)) < 1e-9 ? 0 : 0.5;
+  return [Math.floor(px + (x - left + offset) * scale), Math.floor(py + (y - top + offset) * scale)];
+}
+
+// For each part, the canvas column of each of its client columns and the canvas row of each
+// of its rows.
+function clientMaps(layout) {
+  return layoutParts(layout).map(([left, top, right, bottom]) => ({
+    left, top, right, bottom,
+    columns: Array.from({ length: right - left }, (_, index) => canvasPixel(layout, left + index, top)[0]),
+    rows: Array.from({ length: bottom - top }, (_, index) => canvasPixel(layout, left, top + index)[1]),
+  }));
+}
+
 // --- The browser ------------------------------------------------------------------------
 
 // Counts, from before the page's own script runs, the timers, animation frames and
@@ -380,6 +425,16 @@ function installProbe() {
 // scenario names others.
 const ORIGINAL_LANGUAGES = "zh-CN,zh";
 
+// Puts every Content-Security-Policy violation of the page on its console as an error, so
+// that a page's clean log (requireCleanLog) also says that its policy refused nothing.
+const POLICY_VIOLATION = "Content-Security-Policy refused";
+function reportPolicyViolations() {
+  window.addEventListener("securitypolicyviolation", (event) => {
+    console.error(`Content-Security-Policy refused ${event.blockedURI || "?"} (${event.effectiveDirective}) ` +
+                  `at ${event.sourceFile}:${event.lineNumber}`);
+  });
+}
+
 class Session {
   constructor(name, artifacts, { languages = ORIGINAL_LANGUAGES } = {}) {
     this.name = name;
@@ -407,10 +462,12 @@ class Session {
   // beforeLoad runs in the page before its script.
   async open(url, { viewport = [800, 600, 1], phone = false, probe = true, beforeLoad = null } = {}) {
     const page = await this.browser.newPage();
-    const game = new Game(this, page);
+    const game = new Game(this, page, phone);
     this.games.push(game);
     await page.setViewport({ width: viewport[0], height: viewport[1], deviceScaleFactor: viewport[2],
                              isMobile: phone, hasTouch: phone });
+    // Before the probe, which would count its listener as the page's.
+    await page.evaluateOnNewDocument(reportPolicyViolations);
     if (probe) await page.evaluateOnNewDocument(installProbe);
     if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     await page.goto(url);
@@ -441,11 +498,12 @@ class Session {
   }
 }
 
-// One tab with the game in it.
+// One tab with the game in it; on a phone, clicks are a finger's taps.
 class Game {
-  constructor(session, page) {
+  constructor(session, page, touch = false) {
     this.session = session;
     this.page = page;
+    this.touch = touch;
     this.logs = [];
     page.on("console", (message) => this.logs.push(`console.${message.type()}: ${message.text()}`));
     page.on("pageerror", (error) => this.logs.push(`error: ${error.message}`));
@@ -454,6 +512,11 @@ class Game {
   // Whether the first frame was drawn with the page's font ready (the probe notes it).
   async fontAtFirstFrame() {
     return this.page.evaluate(() => window.__kolvaneProbe.fontAtFirstFrame());
+  }
+
+  // The violations of the page's Content-Security-Policy that the page reported.
+  policyViolations() {
+    return this.logs.filter((line) => line.includes(POLICY_VIOLATION));
   }
 
   // Errors the page reported.
@@ -467,19 +530,31 @@ class Game {
     await poll(async () => sameColour((await this.pixels([[5, 5]]))[0], BACKGROUND), timeout, "the first frame");
   }
 
-  // Where client pixel (x, y) of the game window lies on the page.
-  async pagePoint(x, y) {
-    const box = await this.page.$eval("#kolvane-canvas", (canvas) => {
+  // Where the canvas shows the parts of the client area (layout.js, its data-parts), its
+  // size in canvas pixels and its place on the page in CSS pixels.
+  async canvasLayout() {
+    return this.page.evaluate(() => {
+      const canvas = document.getElementById("kolvane-canvas");
+      if (!canvas) return null;
       const bounds = canvas.getBoundingClientRect();
-      return { left: bounds.left, top: bounds.top, width: bounds.width };
+      return { width: canvas.width, height: canvas.height, left: bounds.left, top: bounds.top, cssWidth: bounds.width,
+               cssHeight: bounds.height, layout: canvas.dataset.layout || null,
+               parts: canvas.dataset.parts ? JSON.parse(canvas.dataset.parts) : null };
     });
-    const scale = box.width / CLIENT_WIDTH;
-    return [box.left + (x + 0.5) * scale, box.top + (y + 0.5) * scale];
+  }
+
+  // Where client pixel (x, y) of the game window lies on the page: the middle of its square.
+  async pagePoint(x, y) {
+    const layout = await this.canvasLayout();
+    const [cx, cy] = canvasPoint(layout, x + 0.5, y + 0.5);
+    const scale = layout.cssWidth / layout.width;
+    return [layout.left + cx * scale, layout.top + cy * scale];
   }
 
   async click(x, y) {
     const [px, py] = await this.pagePoint(x, y);
-    await this.page.mouse.click(px, py);
+    if (this.touch) await this.page.touchscreen.tap(px, py);
+    else await this.page.mouse.click(px, py);
   }
 
   async moveMouse(x, y) {
@@ -512,47 +587,52 @@ class Game {
     await keyboard.up("Control");
   }
 
-  // Client pixels of the canvas, at window resolution (the device pixel at each window
-  // pixel's top-left corner).
+  // Client pixels of the canvas, at window resolution: the canvas pixel that shows each
+  // (canvasPixel).
   async pixels(points) {
-    return this.page.evaluate((points, width) => {
+    const layout = await this.canvasLayout();
+    if (!layout) return points.map(() => [-1, -1, -1]);
+    const at = points.map(([x, y]) => canvasPixel(layout, x, y));
+    return this.page.evaluate((at) => {
       const canvas = document.getElementById("kolvane-canvas");
-      if (!canvas) return points.map(() => [-1, -1, -1]);
-      const scale = canvas.width / width;
+      if (!canvas) return at.map(() => [-1, -1, -1]);
       const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-      return points.map(([x, y]) => {
-        const at = (y * scale * canvas.width + x * scale) * 4;
-        return [data[at], data[at + 1], data[at + 2]];
+      return at.map(([x, y]) => {
+        const index = (y * canvas.width + x) * 4;
+        return [data[index], data[index + 1], data[index + 2]];
       });
-    }, points, CLIENT_WIDTH);
+    }, at);
   }
 
+  // The whole client area at window resolution, read from the canvas as pixels does.
   async frame() {
-    const encoded = await this.page.evaluate((width) => {
+    const layout = await this.canvasLayout();
+    const maps = clientMaps(layout);
+    const encoded = await this.page.evaluate((width, height, maps) => {
       const canvas = document.getElementById("kolvane-canvas");
-      const scale = canvas.width / width;
-      const height = canvas.height / scale;
       const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
       const out = new Uint8Array(width * height * 4);
       for (let y = 0; y < height; ++y) {
         for (let x = 0; x < width; ++x) {
-          const from = (y * scale * canvas.width + x * scale) * 4;
+          const part = maps.find((map) => x >= map.left && x < map.right && y >= map.top && y < map.bottom);
+          const from = part ? (part.rows[y - part.top] * canvas.width + part.columns[x - part.left]) * 4 : 0;
           out.set(data.subarray(from, from + 4), (y * width + x) * 4);
         }
       }
       let binary = "";
       for (let index = 0; index < out.length; index += 8192)
         binary += String.fromCharCode.apply(null, out.subarray(index, index + 8192));
-      return { height, data: btoa(binary) };
-    }, CLIENT_WIDTH);
-    return new Frame(CLIENT_WIDTH, encoded.height, Buffer.from(encoded.data, "base64"));
+      return btoa(binary);
+    }, CLIENT_WIDTH, CLIENT_HEIGHT, maps);
+    return new Frame(CLIENT_WIDTH, CLIENT_HEIGHT, Buffer.from(encoded, "base64"));
   }
 
-  // The game window's client area as the screen shows it, from a screenshot of the page.
+  // The game window's client area as the screen shows it, from a screenshot of the page (where
+  // the canvas shows it whole, one device pixel to a client pixel).
   async screenFrame() {
-    const [left, top] = await this.pagePoint(-0.5, -0.5);
+    const layout = await this.canvasLayout();
     const png = await this.page.screenshot({
-      clip: { x: left, y: top, width: CLIENT_WIDTH, height: CLIENT_HEIGHT }, type: "png" });
+      clip: { x: layout.left, y: layout.top, width: CLIENT_WIDTH, height: CLIENT_HEIGHT }, type: "png" });
     return decodePng(Buffer.from(png));
   }
 
@@ -573,23 +653,24 @@ class Game {
   // The cell centres of every frame the page shows for the given time, read in the page on
   // each of its animation frames.
   async recordBoards(milliseconds) {
-    const samples = await this.page.evaluate((milliseconds, centres) => new Promise((resolve) => {
+    const layout = await this.canvasLayout();
+    const at = Array.from({ length: 100 }, (_, index) => canvasPixel(layout, ...cellCentre(index % 10, Math.floor(index / 10))));
+    const samples = await this.page.evaluate((milliseconds, at) => new Promise((resolve) => {
       const canvas = document.getElementById("kolvane-canvas");
       const context = canvas.getContext("2d");
-      const scale = canvas.width / 624;
       const out = [];
       const started = performance.now();
       const sample = () => {
         const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
-        out.push(centres.map(([x, y]) => {
-          const at = (y * scale * canvas.width + x * scale) * 4;
-          return [data[at], data[at + 1], data[at + 2]];
+        out.push(at.map(([x, y]) => {
+          const index = (y * canvas.width + x) * 4;
+          return [data[index], data[index + 1], data[index + 2]];
         }));
         if (performance.now() - started < milliseconds) requestAnimationFrame(sample);
         else resolve(out);
       };
       requestAnimationFrame(sample);
-    }), milliseconds, Array.from({ length: 100 }, (_, index) => cellCentre(index % 10, Math.floor(index / 10))));
+    }), milliseconds, at);
     return samples;
   }
 
@@ -629,7 +710,19 @@ class Game {
   }
 
   async clickSelector(selector) {
-    await this.page.click(selector);
+    if (this.touch) await this.page.tap(selector);
+    else await this.page.click(selector);
+  }
+
+  // The canvas's own pixels, at its resolution.
+  async canvasPicture() {
+    const url = await this.page.$eval("#kolvane-canvas", (canvas) => canvas.toDataURL("image/png"));
+    return decodePng(Buffer.from(url.slice(url.indexOf(",") + 1), "base64"));
+  }
+
+  // The whole page as the screen shows it, in device pixels.
+  async screen() {
+    return decodePng(Buffer.from(await this.page.screenshot({ type: "png" })));
   }
 
   async ended() {
@@ -699,7 +792,8 @@ async function requireCleanLog(game) {
 
 module.exports = {
   ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
-  GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check,
-  countBalls, distancesFrom, farMove, gameTexts, hasMarks, neighbours, parseScenarioArguments, poll,
-  recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour, sleep,
+  GRID, Game, OFF_BOARD, RECORD_GROUP, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre, canvasPixel,
+  canvasPoint, cellCentre, check, countBalls, decodePng, distancesFrom, farMove, gameTexts, hasMarks, layoutParts,
+  neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour,
+  sleep,
 };

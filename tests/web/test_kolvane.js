@@ -7,6 +7,7 @@
 // page's log when the scenario failed.
 "use strict";
 
+const fs = require("fs");
 const path = require("path");
 const { pathToFileURL } = require("url");
 const {
@@ -292,6 +293,111 @@ async function scenarioWalk(args, art, session) {
   await requireCleanLog(game);
 }
 
+// The arrow keys that lead the keyboard's cell from one cell index to another.
+function arrowsTo(here, there) {
+  const dx = (there % 10) - (here % 10), dy = Math.floor(there / 10) - Math.floor(here / 10);
+  return [...Array(Math.max(dx, 0)).fill("ArrowRight"), ...Array(Math.max(-dx, 0)).fill("ArrowLeft"),
+          ...Array(Math.max(dy, 0)).fill("ArrowDown"), ...Array(Math.max(-dy, 0)).fill("ArrowUp")];
+}
+
+async function pressKeys(game, keys, withControl = false) {
+  if (withControl) await game.page.keyboard.down("Control");
+  for (const key of keys) await game.key(key);
+  if (withControl) await game.page.keyboard.up("Control");
+}
+
+const marksAt = async (game, index) => hasMarks(await game.frame(), index % 10, Math.floor(index / 10));
+
+// A whole move from the keyboard alone: the first arrow shows the keyboard's cell on the
+// first cell, the arrows lead it to a ball, Space picks it up, the arrows lead on to a free
+// cell, Space sends the ball there. Space during the walk picks nothing up; the page does not
+// scroll with the keys; the mouse takes the marks back; N (and Ctrl+N where the browser lets
+// the page have it) asks as Replay does, Q as Exit does, A opens the About box.
+async function scenarioKeyboard(args, art, session) {
+  const game = await session.open(args.url);
+  await game.waitForGame();
+  await game.moveMouse(...OFF_BOARD);
+  const board = await game.stableBoard(art);
+  const [start, target, steps] = farMove(board, 4);
+  const colour = board[start];
+  const other = board.findIndex((code, index) => code > 0 && index !== start);
+  // Whether the page kept each key from the browser (a handler as a property, after the
+  // page's own listeners, so that the page's count of its listeners stays its own).
+  await game.page.evaluate(() => {
+    window.keptKeys = [];
+    window.onkeydown = (event) => window.keptKeys.push([event.key, event.defaultPrevented]);
+  });
+
+  await game.key("ArrowRight");
+  await poll(() => marksAt(game, 0), 2000, "the keyboard's cell on the first cell");
+  await pressKeys(game, arrowsTo(0, start));
+  await poll(() => marksAt(game, start), 2000, "the keyboard's cell on the ball");
+  await game.key("Space");
+  await pressKeys(game, arrowsTo(start, target));
+  await poll(() => marksAt(game, target), 2000, "the keyboard's cell on the target");
+  check(await marksAt(game, start), "Space did not pick the ball up");
+  await session.screenshot("picked-up");
+
+  // Space sends the ball off; at once the cell goes onto another ball and Space again.
+  const recording = game.recordBoards(30 * steps + 500);
+  await game.key("Space");
+  await pressKeys(game, [...arrowsTo(target, other), "Space"]);
+  const frames = (await recording).map((centres) => art.readBoard(centres));
+  check(frames.some((shown) => !shown.includes(-1) && shown[start] === 0 && shown[target] === 0),
+        "no frame showed the ball on its way");
+  const after = await poll(async () => {
+    const shown = await game.stableBoard(art);
+    return countBalls(shown) !== countBalls(board) ? shown : null;
+  }, 5000, "the turn to end");
+  check(after[target] === colour || countBalls(after) < countBalls(board), "the ball did not reach its cell");
+  await session.screenshot("moved");
+  await game.key(other % 10 > 0 ? "ArrowLeft" : "ArrowRight");
+  await sleep(200);
+  check(!(await marksAt(game, other)), "Space during the walk picked a ball up");
+  const kept = await game.page.evaluate(() => window.keptKeys);
+  check(kept.length >= 4 && kept.every(([, prevented]) => prevented),
+        `the arrows and Space must not scroll the page: ${JSON.stringify(kept)}`);
+
+  // The mouse over the board takes the marks back.
+  const free = after.indexOf(0);
+  await game.moveMouse(...cellCentre(free % 10, Math.floor(free / 10)));
+  await poll(() => marksAt(game, free), 2000, "the marks under the mouse");
+  await game.moveMouse(...OFF_BOARD);
+  await poll(async () => !(await marksAt(game, free)), 2000, "the mouse's marks to go");
+
+  // The buttons' keys ask as the buttons do; Esc on the question keeps the game.
+  const shownBoard = await game.stableBoard(art);
+  for (const [keys, withControl, text] of [[["KeyN"], false, TEXTS.confirmReplay], [["KeyQ"], false, TEXTS.confirmExit],
+                                           [["KeyN"], true, TEXTS.confirmReplay], [["KeyQ"], true, TEXTS.confirmExit]]) {
+    const name = `${withControl ? "Ctrl+" : ""}${keys[0].slice(3)}`;
+    await pressKeys(game, keys, withControl);
+    const box = await poll(async () => (await game.openDialogs()).find((open) => open.box) || null, 2000,
+                           `the question of ${name}`).catch((error) => {
+      // Browsers keep Ctrl+N and Ctrl+Q for themselves; where this one does, N and Q serve.
+      if (withControl) return null;
+      throw error;
+    });
+    if (box === null) {
+      console.log(`${name}: the browser kept it`);
+      continue;
+    }
+    check(box.text === text, `${name} asked ${box.text}, expected ${text}`);
+    await game.key("Escape");
+    await game.waitForNoDialog();
+    check(!(await game.ended()), `Esc on the question of ${name} ended the game`);
+    check((await game.stableBoard(art)).join() === shownBoard.join(), `Esc on the question of ${name} changed the board`);
+  }
+  await game.key("KeyA");
+  await game.waitForDialog((open) => !open.box && open.title === TEXTS.aboutCaption, "the About box");
+  await game.key("Escape");
+  await game.waitForNoDialog();
+  await game.key("KeyQ");
+  await game.waitForDialog((open) => open.box && open.text === TEXTS.confirmExit, "the question of Q");
+  await game.key("Enter");
+  await requireEnded(game, "OK on the question of Q");
+  await requireCleanLog(game);
+}
+
 async function scenarioAbout(args, art, session) {
   const game = await session.open(args.url);
   await game.waitForGame();
@@ -472,6 +578,9 @@ async function scenarioFullGame(args, art, session) {
   check(await recordLineMatches(game, reloaded, line),
         `after a reload the record line does not show the stored name; the storage holds ${await game.storedRecord()}`);
   await session.screenshot("reloaded");
+  // The whole game ran under the page's Content-Security-Policy, which refused nothing.
+  check(await game.page.$('meta[http-equiv="Content-Security-Policy"]') !== null, "the page has no policy");
+  check(game.policyViolations().length === 0, `the policy refused:\n${game.policyViolations().join("\n")}`);
   await requireCleanLog(game);
 }
 
@@ -549,6 +658,42 @@ async function scenarioNoFromBase64(args, art, session) {
   const old = await session.open(args.url, { beforeLoad: () => { delete window.DecompressionStream; } });
   await old.page.waitForSelector("#kolvane-failed", { visible: true, timeout: 15000 });
   check(await old.page.$("#kolvane-canvas") === null, "a game window opened without the program");
+}
+
+// The page's Content-Security-Policy is in force (the other scenarios play under it and say
+// that it refused nothing): a script and a style put into the page are refused, and said,
+// while the game plays; without 'wasm-unsafe-eval' the program cannot start, and the page
+// says so.
+async function scenarioPolicy(args, art, session) {
+  const original = fs.readFileSync(args.page, "latin1");
+  const copy = (name, text) => {
+    const file = path.join(session.artifacts, name);
+    fs.writeFileSync(file, text, "latin1");
+    return pathToFileURL(file).href;
+  };
+  const policy = /<meta http-equiv="Content-Security-Policy" content="([^"]*)">/.exec(original);
+  check(policy && policy[1].includes(" 'wasm-unsafe-eval'") && !policy[1].includes("unsafe-inline"),
+        `the page's policy: ${policy && policy[1]}`);
+
+  const injected = copy("injected.html", original.replace("</body>", '<script>window.kolvaneInjected = true;</script>\n' +
+                        '<p id="kolvane-injected" style="color: rgb(255, 0, 0)">injected</p>\n</body>'));
+  const game = await session.open(injected);
+  await game.waitForGame();
+  await game.moveMouse(...OFF_BOARD);
+  check(countBalls(await game.stableBoard(art)) === 3, "the game does not start with three balls");
+  check(await game.page.evaluate(() => window.kolvaneInjected === undefined), "a script put into the page ran");
+  check(await game.page.$eval("#kolvane-injected", (element) => getComputedStyle(element).color) !== "rgb(255, 0, 0)",
+        "a style attribute put into the page took effect");
+  const refused = await poll(() => (game.policyViolations().length >= 2 ? game.policyViolations() : null), 3000,
+                             "the page to report what its policy refused");
+  check(refused.length === 2 && refused.some((line) => line.includes("inline (script-src-elem)")) &&
+        refused.some((line) => line.includes("inline (style-src-attr)")), `the policy refused:\n${refused.join("\n")}`);
+
+  const noWasm = await session.open(copy("no-wasm-unsafe-eval.html", original.replace(" 'wasm-unsafe-eval'", "")));
+  await noWasm.page.waitForSelector("#kolvane-failed", { visible: true, timeout: 15000 });
+  check(await noWasm.page.$("#kolvane-canvas") === null, "a game window opened without its program");
+  check(noWasm.policyViolations().some((line) => line.includes("wasm-eval (script-src)")),
+        `the policy refused:\n${noWasm.policyViolations().join("\n")}`);
 }
 
 async function scenarioScale(args, art, session) {
@@ -1005,9 +1150,11 @@ const SCENARIOS = {
   questions: scenarioQuestions,
   walk: scenarioWalk,
   about: scenarioAbout,
+  keyboard: scenarioKeyboard,
   "full-game": scenarioFullGame,
   scale: scenarioScale,
   "no-from-base64": scenarioNoFromBase64,
+  policy: scenarioPolicy,
   storage: scenarioStorage,
   "full-game-unkept": scenarioFullGameUnkept,
   "two-tabs": scenarioTwoTabs,

@@ -148,6 +148,10 @@ async function scenarioInstallable(args, art, session, server) {
   // The page asks for nothing but the site's own files.
   const elsewhere = requests.filter((url) => !url.startsWith(server.address) && !url.startsWith("data:"));
   check(elsewhere.length === 0, `the page asked for ${elsewhere.map((url) => url.slice(0, 120))}`);
+  // The worker registered, and the manifest and icons came, under the site's page's own
+  // Content-Security-Policy, which refused nothing.
+  check(await game.page.$('meta[http-equiv="Content-Security-Policy"]') !== null, "the site's page has no policy");
+  check(game.policyViolations().length === 0, `the policy refused:\n${game.policyViolations().join("\n")}`);
   await session.screenshot("installable");
   await requireCleanLog(game);
 }

@@ -223,6 +223,9 @@ HCURSOR LoadCursor(StandardCursor cursor);
 // Sets the cursor until the next mouse move, whose default handling may set another.
 HCURSOR SetCursor(HCURSOR cursor);
 int GetSystemMetrics(int index);
+// A key's state as of the key message being handled: negative (the high bit set) while it
+// is down. The portable backends know the modifiers, VK_SHIFT, VK_CONTROL and VK_MENU.
+int16_t GetKeyState(int virtualKey);
 
 // The registry: a key and its values persist across runs.
 LONG RegOpenKeyEx(HKEY root, const char16_t* subKey, DWORD options, REGSAM access, HKEY* result);

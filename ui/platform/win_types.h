@@ -66,6 +66,7 @@ inline constexpr UINT MB_ICONMASK = 0x000000F0;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_ICONERASEBKGND = 0x0027;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
+inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
@@ -77,12 +78,25 @@ inline constexpr UINT EM_LIMITTEXT = 0x00C5;
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
 
-// Hot keys.
+// Hot keys, and the modifiers of a key.
 inline constexpr UINT MOD_ALT = 0x0001;
 inline constexpr UINT MOD_CONTROL = 0x0002;
 inline constexpr UINT MOD_SHIFT = 0x0004;
+inline constexpr UINT MOD_WIN = 0x0008;
+
+// Virtual keys; the letters and digits are their upper-case ASCII codes.
+inline constexpr UINT VK_SHIFT = 0x10;
+inline constexpr UINT VK_CONTROL = 0x11;
+inline constexpr UINT VK_MENU = 0x12; // Alt
+inline constexpr UINT VK_SPACE = 0x20;
+inline constexpr UINT VK_LEFT = 0x25;
+inline constexpr UINT VK_UP = 0x26;
+inline constexpr UINT VK_RIGHT = 0x27;
+inline constexpr UINT VK_DOWN = 0x28;
 inline constexpr UINT VK_F1 = 0x70;
 inline constexpr UINT VK_F2 = 0x71;
+// WM_KEYDOWN's lParam: bit 30 is set when the key was down already (an auto-repeat).
+inline constexpr LPARAM KF_REPEAT_BIT = LPARAM { 1 } << 30;
 
 // Window placement.
 inline constexpr UINT SWP_NOSIZE = 0x0001;

@@ -412,6 +412,7 @@ def scenario_full_game(args, art):
         size = game.geometry(dialog)
         check((size["width"], size["height"]) == NAME_DIALOG_SIZE,
               f"name dialog {size['width']} x {size['height']}, expected {NAME_DIALOG_SIZE}")
+        require_centred(size, game.geometry(), "the name dialog over the game window")
         time.sleep(0.3)
         session.screenshot("name-dialog")
 
@@ -460,6 +461,130 @@ def scenario_full_game(args, art):
 
         game.key("Escape", window=game.main)
         require_exit(game, "Esc after the record")
+        require_clean_log(game)
+
+
+def centre_of(geometry):
+    return geometry["x"] + geometry["width"] // 2, geometry["y"] + geometry["height"] // 2
+
+
+def require_centred(inner, outer, what, slack=24):
+    """The middle of one window lies on the middle of another, to within the window manager's
+    frame (a caption above, thin borders around)."""
+    (x, y), (ox, oy) = centre_of(inner), centre_of(outer)
+    check(abs(x - ox) <= slack and abs(y - oy) <= slack,
+          f"{what}: its centre is at ({x}, {y}), expected near ({ox}, {oy})")
+
+
+SCREEN = {"x": 0, "y": 0, "width": 1024, "height": 768}
+
+
+def press_keys(game, *keys):
+    """Keys for the game window, each pressed and released on its own."""
+    game.session.xdotool("key", "--delay", 40, *keys)
+
+
+def keys_to(here, there):
+    """The arrow keys that lead the keyboard's cell from one cell index to another."""
+    (hx, hy), (tx, ty) = (here % 10, here // 10), (there % 10, there // 10)
+    return (["Right"] * (tx - hx) + ["Left"] * (hx - tx) + ["Down"] * (ty - hy) + ["Up"] * (hy - ty))
+
+
+def scenario_keyboard(args, art):
+    """A whole move from the keyboard alone: the first arrow shows the keyboard's cell on the
+    first cell, the arrows lead it to a ball, Space picks it up, the arrows lead on to a free
+    cell, Space sends the ball there. Space during the walk picks nothing up. Ctrl+N and N
+    ask as Replay does, Ctrl+Q and Q as Exit does, A opens the About box, and the mouse
+    takes the marks back."""
+    with Session("keyboard", args.artifacts) as session:
+        game = session.start_game(args.program)
+        game.wait_main()
+        game.move_mouse(*OFF_BOARD)
+        board = stable_board(game, art)
+        start, target, steps = far_move(board, 4)
+        colour = board[start]
+        other = next(i for i, code in enumerate(board) if code > 0 and i != start)
+
+        game.key("Right", window=game.main)
+        poll(lambda: has_marks(game.capture(), 0, 0), 2, what="the keyboard's cell on the first cell")
+        press_keys(game, *keys_to(0, start))
+        poll(lambda: has_marks(game.capture(), start % 10, start // 10), 2, what="the keyboard's cell on the ball")
+        check(start == 0 or not has_marks(game.capture(), 0, 0), "the marks stayed on the first cell")
+        press_keys(game, "space")
+        session.screenshot("picked-up")
+        # The selection stays on the ball when the keyboard's cell moves on.
+        press_keys(game, *keys_to(start, target))
+        poll(lambda: has_marks(game.capture(), target % 10, target // 10), 2, what="the keyboard's cell on the target")
+        check(has_marks(game.capture(), start % 10, start // 10), "Space did not pick the ball up")
+
+        # Space, then at once the cell onto another ball and Space again, during the walk.
+        frames = Frames(game)
+        session.xdotool("key", "space", *keys_to(target, other), "space")
+        recorded = frames.record(0.03 * steps + 0.5)
+        walking = [image for image in recorded if (lambda shown: -1 not in shown and shown[start] == 0
+                                                   and shown[target] == 0)(art.read_board(image))]
+        check(walking, "no frame showed the ball on its way")
+        after = stable_board(game, art)
+        check(after[target] == colour or count_balls(after) < count_balls(board),
+              "the ball did not reach the cell that Space chose")
+        session.screenshot("moved")
+        # The keyboard's cell leaves the other ball: no selection frame stays on it.
+        press_keys(game, "Left" if other % 10 > 0 else "Right")
+        time.sleep(0.3)
+        check(not has_marks(game.capture(), other % 10, other // 10), "Space during the walk picked a ball up")
+
+        # The mouse takes the marks back when it moves over the board.
+        free = next(i for i, code in enumerate(stable_board(game, art)) if code == 0)
+        game.move_mouse(*cell_centre(free % 10, free // 10))
+        poll(lambda: has_marks(game.capture(), free % 10, free // 10), 2, what="the marks under the mouse")
+        game.move_mouse(*OFF_BOARD)
+        poll(lambda: not has_marks(game.capture(), free % 10, free // 10), 2, what="the mouse's marks to go")
+
+        # The buttons' keys ask as the buttons do; Esc on the question keeps the game.
+        board = stable_board(game, art)
+        for keys in ("ctrl+n", "n", "ctrl+q", "q"):
+            game.key(keys, window=game.main)
+            box = game.wait_window(BOX_TITLE)
+            check(game.transient_for(box) == game.main, f"{keys}: the question must belong to the game window")
+            if keys == "ctrl+n":
+                time.sleep(0.3)
+                session.screenshot("replay-question")
+            game.key("Escape", window=box)
+            game.wait_no_window(BOX_TITLE)
+            check(game.alive() and stable_board(game, art) == board, f"Esc on the question of {keys} changed the game")
+        game.key("a", window=game.main)
+        about = game.wait_window(ABOUT_TITLE)
+        check(game.transient_for(about) == game.main, "the About box must belong to the game window")
+        game.key("Escape", window=about)
+        game.wait_no_window(ABOUT_TITLE)
+        game.key("ctrl+q", window=game.main)
+        box = game.wait_window(BOX_TITLE)
+        game.key("Return", window=box)
+        require_exit(game, "OK on the question of Ctrl+Q")
+        require_clean_log(game)
+
+
+def scenario_placement(args, art):
+    """The game window opens in the middle of the screen, the About box in the middle of the
+    game window, wherever the game window is."""
+    with Session("placement", args.artifacts) as session:
+        game = session.start_game(args.program)
+        game.wait_main()
+        require_centred(game.geometry(), SCREEN, "the game window")
+        for move_to in (None, (40, 60)):
+            if move_to is not None:
+                session.xdotool("windowmove", "--sync", game.main, *move_to)
+                poll(lambda: game.geometry()["x"] < 200, 5, 0.05, "the game window to move")
+            game.click(*area_centre(ABOUT_AREA))
+            about = game.wait_window(ABOUT_TITLE)
+            poll(lambda: game.geometry(about)["width"] == ABOUT_SIZE[0], 2, 0.05, "the About box at its size")
+            time.sleep(0.2)
+            require_centred(game.geometry(about), game.geometry(), f"the About box over the game window at {move_to}")
+            session.screenshot(f"about-{'moved' if move_to else 'first'}")
+            game.key("Escape", window=about)
+            game.wait_no_window(ABOUT_TITLE)
+        game.close()
+        require_exit(game, "the close button")
         require_clean_log(game)
 
 
@@ -814,6 +939,8 @@ SCENARIOS = {
     "install": scenario_install,
     "message-boxes": scenario_message_boxes,
     "name-field": scenario_name_field,
+    "keyboard": scenario_keyboard,
+    "placement": scenario_placement,
     "languages": scenario_languages,
     "game-en": scenario_game_en,
     "game-zh_TW": scenario_game_zh_tw,

@@ -141,6 +141,9 @@ class Game:
         self.size = (0, 0)
 
     def start(self):
+        # The game window opens in the middle of the screen, where the X server puts the
+        # pointer: the pointer waits in a corner, so that no hover frame shows at the start.
+        xdotool("mousemove", "1010", "760")
         self.process = subprocess.Popen([WINE, self.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                         env=self.env)
         self.window = wait_for_window(self.main_title, timeout=60)
@@ -399,11 +402,14 @@ def test_hot_key(game):
     poll(lambda: tile_cells(game, game.shot(), photos, board) == 0, 5, 0.1, "the balls again")
 
     # The About box runs its own loop, owned by the game window; the hot key still reaches
-    # the game window behind it. Cells the box hides cannot show it, so any tile counts.
+    # the game window behind it. The box opens over the middle of the board: it moves off
+    # the game window first, and any tile counts still.
     game.click(530, 436)
     about = wait_for_window(ABOUT_TITLE)
     time.sleep(0.3)
     game.save(Shot(), "about")
+    xdotool("windowmove", "--sync", str(about), "640", "540")
+    poll(lambda: window_geometry(about)[0] >= 630, 5, 0.1, "the About box to move")
     xdotool("key", "ctrl+alt+shift+F2")
     poll(lambda: tile_cells(game, game.shot(), photos, board) > 0, 5, 0.1, "tiles behind the About box")
     close_window(about)
@@ -465,6 +471,128 @@ def test_about(game):
         check(game.pixel(shot, left + 4, top + 1) == FIELD, f"the ball in cell {ball} was selected through the "
               f"About box (closed with {close_with})")
         check(game.board(shot) == before, f"the About box (closed with {close_with}) changed the board")
+    game.key(game.window, "Escape")
+    check(game.wait_for_exit() == 0, "Esc ends the program with exit code 0")
+
+
+# The keyboard and where the windows open.
+
+SCREEN_SIZE = (1024, 768)
+# The outer window of the game: the client area and wine's frame around it (3 pixels each
+# side and below, the caption and 3 pixels above).
+WINDOW_SIZE = (630, 520)
+
+
+def centre(geometry):
+    x, y, width, height = geometry
+    return x + width // 2, y + height // 2
+
+
+def check_centred(inner, outer, what, slack=3):
+    (x, y), (ox, oy) = centre(inner), centre(outer)
+    check(abs(x - ox) <= slack and abs(y - oy) <= slack, f"{what}: the middle of its client area is at ({x}, {y}), "
+          f"expected ({ox}, {oy})")
+
+
+def select_mark(game):
+    """The colour of the selection (and hover) frame's top left mark over the field."""
+    mark = Bitmap(os.path.join(game.resources, "select.bmp")).rgb(4, 1)
+    return tuple(a & b for a, b in zip(mark, FIELD))
+
+
+def marked(game, shot, cell):
+    left, top = 40 + 40 * cell[0], 60 + 40 * cell[1]
+    return game.pixel(shot, left + 4, top + 1) == select_mark(game)
+
+
+def arrows(here, there):
+    """The arrow keys that lead the keyboard's cell from one cell to another."""
+    dx, dy = there[0] - here[0], there[1] - here[1]
+    return ["Right"] * max(dx, 0) + ["Left"] * max(-dx, 0) + ["Down"] * max(dy, 0) + ["Up"] * max(-dy, 0)
+
+
+def press(*keys):
+    if keys:
+        xdotool("key", "--delay", "40", *keys)
+
+
+def test_keyboard(game):
+    """A whole move from the keyboard alone; Space during the walk picks nothing up; the
+    buttons' keys ask as the buttons do; the mouse takes the marks back."""
+    game.start()
+    # The pointer leaves the board for a place in the game window off the board and the
+    # buttons, where no cell is marked; then it rests.
+    xdotool("mousemove", *(str(v) for v in game.screen(600, 300)))
+    before = game.settled_board()
+    source, target, distance = selectable_move(before)
+    game.key(game.window, "Right")
+    poll(lambda: marked(game, game.shot(), (0, 0)), 5, 0.1, "the keyboard's cell on the first cell")
+    press(*arrows((0, 0), source))
+    poll(lambda: marked(game, game.shot(), source), 5, 0.1, f"the keyboard's cell on the ball at {source}")
+    press("space")
+    time.sleep(0.3 * TIME_SCALE)
+    press(*arrows(source, target))
+    poll(lambda: marked(game, game.shot(), target), 5, 0.1, f"the keyboard's cell on {target}")
+    check(marked(game, game.shot(), source), "Space did not pick the ball up")
+    game.save(game.shot(), "keyboard_picked_up")
+    # Space sends the ball off; at once the cell goes onto another ball and Space again.
+    other = next(cell for cell, colour in before.items() if colour is not None and cell != source)
+    xdotool("key", "space", *arrows(target, other), "space")
+    after = game.settled_board()
+    game.save(game.shot(), "keyboard_moved")
+    check(after[source] is None and after[target] == before[source], f"the ball did not walk to {target}")
+    check(ball_count(after) == ball_count(before) + 2, f"{ball_count(after) - ball_count(before)} new balls")
+    press("Left" if other[0] > 0 else "Right")
+    time.sleep(0.3 * TIME_SCALE)
+    check(not marked(game, game.shot(), other), "Space during the walk picked a ball up")
+
+    # The mouse over the board takes the marks back.
+    free = next(cell for cell, colour in after.items() if colour is None)
+    xdotool("mousemove", *(str(v) for v in game.screen(*cell_centre(*free))))
+    poll(lambda: marked(game, game.shot(), free), 5, 0.1, "the marks under the mouse")
+    xdotool("mousemove", *(str(v) for v in game.screen(600, 300)))
+
+    for keys in ("ctrl+n", "n", "ctrl+q", "q"):
+        game.key(game.window, keys)
+        box = wait_for_window(MESSAGE_TITLE)
+        check(transient_for(box) == game.window, f"{keys}: the question is owned by the game window")
+        game.key(box, "Escape")
+        wait_for_no_window(MESSAGE_TITLE)
+        time.sleep(0.3)
+        check(game.running() and game.settled_board() == after, f"Esc on the question of {keys} changed the game")
+    game.key(game.window, "a")
+    about = wait_for_window(ABOUT_TITLE)
+    game.key(about, "Escape")
+    wait_for_no_window(ABOUT_TITLE)
+    game.key(game.window, "q")
+    box = wait_for_window(MESSAGE_TITLE)
+    game.key(box, "Return")
+    check(game.wait_for_exit() == 0, "OK on the question of Q ends the program with exit code 0")
+
+
+def test_placement(game):
+    """The game window opens in the middle of the screen, the About box in the middle of the
+    game window, wherever that is."""
+    game.start()
+    game.refresh_geometry()
+    client = (*game.origin, *game.size)
+    print(f"the game window's client area at {client}")
+    check_centred(client, (0, 0, *SCREEN_SIZE), "the game window on the screen", slack=14)
+    for move_to in (None, (20, 30)):
+        if move_to is not None:
+            xdotool("windowmove", "--sync", str(game.window), *(str(v) for v in move_to))
+            poll(lambda: window_geometry(game.window)[0] < 100, 5, 0.1, "the game window to move")
+            game.refresh_geometry()
+        game.click(530, 436)
+        about = wait_for_window(ABOUT_TITLE)
+        time.sleep(0.3)
+        box = window_geometry(about)
+        game.refresh_geometry()
+        print(f"the About box's client area at {box}, the game window's at {(*game.origin, *game.size)}")
+        game.save(Shot(), "placement_about" + ("_moved" if move_to else ""))
+        check_centred(box, (*game.origin, *game.size), f"the About box over the game window at {move_to}")
+        game.key(about, "Escape")
+        wait_for_no_window(ABOUT_TITLE)
     game.key(game.window, "Escape")
     check(game.wait_for_exit() == 0, "Esc ends the program with exit code 0")
 
@@ -541,6 +669,8 @@ def test_record(game):
     game.start()
     name_dialog = play_to_the_name_dialog(game)
     game.save(Shot(), "name_dialog")
+    game.refresh_geometry()
+    check_centred(window_geometry(name_dialog), (*game.origin, *game.size), "the name dialog over the game window")
     # OK with an empty name: the dialog stays and says so.
     game.key(name_dialog, "Return")
     message = wait_for_window(MESSAGE_TITLE)
@@ -802,6 +932,8 @@ TESTS = {
     "about": test_about,
     "record": test_record,
     "record_kept": test_record_kept,
+    "keyboard": test_keyboard,
+    "placement": test_placement,
     "languages": test_languages,
     "game_en": test_game_en,
     "game_zh_TW": test_game_zh_tw,

@@ -43,6 +43,8 @@ struct NativeWindow {
     bool framePending = false;
     // The cursor the canvas shows now.
     win::StandardCursor shownCursor = win::StandardCursor::Arrow;
+    // The hardware key that is down now, 0 for none: a press of it again is its auto-repeat.
+    guint16 downKey = 0;
 
     GtkWidget* ControlWidget(int id) const;
     int ControlIdOf(GtkWidget* widget) const;
@@ -69,6 +71,7 @@ public:
     void Activate(DialogWindow& window) override;
     void MoveWindow(DialogWindow& window, int32_t x, int32_t y) override;
     CPoint WindowPosition(const DialogWindow& window) override;
+    void CentreWindow(DialogWindow& window, const DialogWindow* over) override;
     bool IsIconic(const DialogWindow& window) override;
     void ShowIcons(DialogWindow& window) override;
     void ShowFocus(DialogWindow& window, int controlId) override;

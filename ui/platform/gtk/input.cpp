@@ -1,6 +1,8 @@
 // Input to the game's windows, handed to the window model: Enter, Esc, F1 and Tab as the
-// dialog manager treats them, the hot key where it has no system-wide grab, the title bar's
-// close button, and left clicks and mouse moves on a canvas in client pixels.
+// dialog manager treats them, the hot key where it has no system-wide grab, every other key
+// that has a virtual key as WM_KEYDOWN through PreTranslateMessage (GTK handles what none
+// takes: an edit field's letters, a button's Space), the title bar's close button, and left
+// clicks and mouse moves on a canvas in client pixels.
 #include <cmath>
 
 #include "ui/platform/gtk/gtk_backend.h"
@@ -32,19 +34,62 @@ bool OfferToEditField(GtkWidget* toplevel, GtkWidget* focus, GdkEventKey* event)
     return GTK_IS_ENTRY(focus) && gtk_window_propagate_key_event(GTK_WINDOW(toplevel), event);
 }
 
+// The virtual key of the arrow keys and Space; 0 for others.
+win::UINT MovementKeyOf(guint keyval)
+{
+    switch (keyval) {
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left:
+        return 0x25; // VK_LEFT
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up:
+        return 0x26; // VK_UP
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right:
+        return 0x27; // VK_RIGHT
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+        return 0x28; // VK_DOWN
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+        return 0x20; // VK_SPACE
+    default:
+        return 0;
+    }
+}
+
+// A key that the dialog manager gives no meaning, as WM_KEYDOWN; GTK's own handling follows
+// unless a PreTranslateMessage took it.
+gboolean OfferKeyDown(DialogWindow& window, const GdkEventKey* event, bool repeat)
+{
+    win::UINT modifiers = 0;
+    win::UINT virtualKey = 0;
+    HotKeyOfEvent(event, &modifiers, &virtualKey);
+    if (win::UINT movement = MovementKeyOf(event->keyval); movement != 0)
+        virtualKey = movement;
+    if (virtualKey == 0)
+        return FALSE;
+    return portable::SendKeyDown(window, virtualKey, modifiers, repeat) ? TRUE : FALSE;
+}
+
 gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data)
 {
+    auto* native = static_cast<NativeWindow*>(data);
+    // GDK reports an auto-repeat as presses without releases between them.
+    const bool repeat = event->hardware_keycode != 0 && event->hardware_keycode == native->downKey;
+    native->downKey = event->hardware_keycode;
+
     win::UINT modifiers = 0;
     win::UINT virtualKey = 0;
     if (HotKeyOfEvent(event, &modifiers, &virtualKey) && portable::HandleFocusedKey(modifiers, virtualKey))
         return TRUE;
-    DialogWindow* window = ModelWindow(static_cast<NativeWindow*>(data));
+    DialogWindow* window = ModelWindow(native);
     if (window == nullptr || !window->enabled)
         return FALSE;
 
     constexpr guint kChordModifiers = GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK;
     if ((event->state & kChordModifiers) != 0)
-        return FALSE;
+        return OfferKeyDown(*window, event, repeat);
     GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(widget));
     switch (event->keyval) {
     case GDK_KEY_Return:
@@ -71,8 +116,23 @@ gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer data)
                 : portable::DialogKey::Tab);
         return TRUE;
     default:
-        return FALSE;
+        return OfferKeyDown(*window, event, repeat);
     }
+}
+
+gboolean OnKeyRelease(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto* native = static_cast<NativeWindow*>(data);
+    if (event->hardware_keycode == native->downKey)
+        native->downKey = 0;
+    return FALSE;
+}
+
+// A key released while another window had the keyboard sends no release here.
+gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer data)
+{
+    static_cast<NativeWindow*>(data)->downKey = 0;
+    return FALSE;
 }
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data)
@@ -112,6 +172,8 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
 void ConnectWindowInput(NativeWindow& native)
 {
     g_signal_connect(native.window, "key-press-event", G_CALLBACK(OnKeyPress), &native);
+    g_signal_connect(native.window, "key-release-event", G_CALLBACK(OnKeyRelease), &native);
+    g_signal_connect(native.window, "focus-out-event", G_CALLBACK(OnFocusOut), &native);
     g_signal_connect(native.window, "delete-event", G_CALLBACK(OnDelete), &native);
 }
 

@@ -86,9 +86,6 @@ void GtkToolkit::CreateWindow(DialogWindow& window)
         gtk_window_set_transient_for(top, GTK_WINDOW(owner->window));
         gtk_window_set_modal(top, TRUE);
         gtk_window_set_type_hint(top, GDK_WINDOW_TYPE_HINT_DIALOG);
-        gtk_window_set_position(top, GTK_WIN_POS_CENTER_ON_PARENT);
-    } else {
-        gtk_window_set_position(top, GTK_WIN_POS_CENTER);
     }
 
     if (window.controls.empty()) {
@@ -168,6 +165,20 @@ void GtkToolkit::MoveWindow(DialogWindow& window, int32_t x, int32_t y)
 {
     if (NativeWindow* native = Native(window.serial))
         gtk_window_move(GTK_WINDOW(native->window), x, y);
+}
+
+// GTK centres a window when it is first shown, at the size it has then: over the window it
+// is transient for, or on the work area of its monitor, and keeps it on that monitor.
+void GtkToolkit::CentreWindow(DialogWindow& window, const DialogWindow* over)
+{
+    NativeWindow* native = Native(window.serial);
+    if (native == nullptr)
+        return;
+    NativeWindow* parent = over != nullptr ? Native(over->serial) : nullptr;
+    gtk_window_set_position(GTK_WINDOW(native->window),
+        parent != nullptr && gtk_window_get_transient_for(GTK_WINDOW(native->window)) == GTK_WINDOW(parent->window)
+            ? GTK_WIN_POS_CENTER_ON_PARENT
+            : GTK_WIN_POS_CENTER);
 }
 
 CPoint GtkToolkit::WindowPosition(const DialogWindow& window)

@@ -129,6 +129,22 @@ public:
         return place != TheDesktop().places.end() ? place->second.position : kDefaultPosition;
     }
 
+    // As the dialog framework centres: the middle of the window on the middle of over (or
+    // of the work area), then moved back onto the work area where it would leave it.
+    void CentreWindow(DialogWindow& window, const DialogWindow* over) override
+    {
+        CRect centre = kWorkArea;
+        if (over != nullptr) {
+            CPoint position = WindowPosition(*over);
+            centre = CRect { position.x, position.y, position.x + over->outerWidth, position.y + over->outerHeight };
+        }
+        int32_t x = (centre.left + centre.right) / 2 - window.outerWidth / 2;
+        int32_t y = (centre.top + centre.bottom) / 2 - window.outerHeight / 2;
+        x = std::max(std::min(x, kWorkArea.right - window.outerWidth), kWorkArea.left);
+        y = std::max(std::min(y, kWorkArea.bottom - window.outerHeight), kWorkArea.top);
+        MoveWindow(window, x, y);
+    }
+
     bool IsIconic(const DialogWindow& window) override
     {
         auto place = TheDesktop().places.find(window.serial);
@@ -390,6 +406,14 @@ void SendKeyToActive(portable::DialogKey key)
     }
     if (DialogWindow* window = ActiveWindow())
         portable::SendKey(*window, key);
+}
+
+void PressKeyToActive(win::UINT virtualKey, win::UINT modifiers)
+{
+    if (OpenMessageBox())
+        return;
+    if (DialogWindow* window = ActiveWindow())
+        portable::SendKeyDown(*window, virtualKey, modifiers, false);
 }
 
 void CloseActive()

@@ -45,6 +45,11 @@ struct WindowPlace {
     bool iconic = false;
 };
 
+// The virtual screen: 1280 × 800 pixels with a panel of 32 along its top, which the work
+// area leaves out.
+inline constexpr CRect kScreen { 0, 0, 1280, 800 };
+inline constexpr CRect kWorkArea { 0, 32, 1280, 800 };
+
 struct Desktop {
     uint64_t now = 0;
     uint64_t timerSequence = 0;

@@ -53,6 +53,12 @@ void WindowDriver::PressF1()
         portable::SendKey(*window, portable::DialogKey::F1);
 }
 
+bool WindowDriver::PressKey(win::UINT virtualKey, win::UINT modifiers, bool repeat)
+{
+    DialogWindow* window = OpenWindowOf(m_dialog);
+    return window != nullptr && portable::SendKeyDown(*window, virtualKey, modifiers, repeat);
+}
+
 void WindowDriver::Paint()
 {
     if (DialogWindow* window = OpenWindowOf(m_dialog))

@@ -77,6 +77,9 @@ std::optional<WaitingBox> OpenMessageBox();
 // A dialog key pressed where the keyboard is: the innermost open box, else the innermost
 // enabled window; and that window's close button.
 void SendKeyToActive(portable::DialogKey key);
+// Any other key (with MOD_ flags) pressed where the keyboard is; a message box open now
+// keeps it for itself.
+void PressKeyToActive(win::UINT virtualKey, win::UINT modifiers = 0);
 void CloseActive();
 // Text typed or pasted into the focused edit field of the innermost enabled window, cut
 // at the field's limit.
@@ -110,6 +113,9 @@ public:
     void PressEscape();
     void Close();
     void PressF1();
+    // Any other key, with its modifiers (MOD_ flags); repeat as the auto-repeat sends it.
+    // Answers whether a PreTranslateMessage took it.
+    bool PressKey(win::UINT virtualKey, win::UINT modifiers = 0, bool repeat = false);
     void Paint();
     void SetIconic(bool iconic);
     void AdvanceTime(uint64_t milliseconds) { headless::AdvanceTime(milliseconds); }

@@ -27,14 +27,14 @@ mergeInto(LibraryManager.library, {
   },
   kolvane_set_cursor: function (serial, hand) { KolvanePage.setCursor(serial, hand); },
   kolvane_set_icon: function (serial, pixels, width, height) { KolvanePage.setIcon(serial, pixels, width, height); },
-  kolvane_device_scale: function () { return KolvanePage.deviceScale(); },
-  kolvane_show_frame: function (serial, rgba, width, height, scale) {
-    KolvanePage.showFrame(serial, rgba, width, height, scale);
-  },
-
-  kolvane_show_text_run: function (serial, x, y, text, length, bandColour, textColour, left, top, right, bottom, scale) {
+  kolvane_wants_text_runs: function (serial) { return KolvanePage.wantsTextRuns(serial) ? 1 : 0; },
+  kolvane_show_text_run: function (serial, x, y, text, length, bandColour, textColour, left, top, right, bottom) {
     KolvanePage.showTextRun(serial, x, y, KolvanePage.stringAt(text, length), bandColour, textColour,
-                            left, top, right, bottom, scale);
+                            left, top, right, bottom);
+  },
+  kolvane_show_frame: function (serial, rgba, width, height) { KolvanePage.showFrame(serial, rgba, width, height); },
+  kolvane_arrange_part: function (templateId, kind, left, top, right, bottom, unit) {
+    KolvanePage.arrangePart(templateId, kind, left, top, right, bottom, unit);
   },
 
   kolvane_post_task: function (task, milliseconds) { KolvanePage.postTask(task, milliseconds); },

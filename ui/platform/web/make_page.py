@@ -12,7 +12,9 @@ program (its runtime, the page's script and the libraries). Deflated, the WebAss
 some 40 % of its size: the browser reads every character of the page twice (its parser and
 its look-ahead for resources), which costs its thread more than the inflating does.
 The page must be ASCII: a browser keeps an ASCII document in half the memory and reads it
-faster, so a character beyond ASCII in the shell or a script stops the build.
+faster, so a character beyond ASCII in the shell or a script stops the build. Last, the page's
+Content-Security-Policy is written over the page as it then stands (page_policy.py): the
+hashes of every script and style in it.
 """
 
 import argparse
@@ -21,6 +23,9 @@ import re
 import sys
 import zlib
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+from page_policy import PolicyError, seal  # noqa: E402
 
 PLACES = ("{{{ PROGRAM }}}", "{{{ BOOT }}}", "{{{ SCRIPT }}}")
 
@@ -69,6 +74,10 @@ def main():
     if not page.isascii():
         at = next(index for index, character in enumerate(page) if not character.isascii())
         fail(f"the page must be ASCII; it has {page[at]!r} in {page[max(0, at - 60):at + 20]!r}")
+    try:
+        page = seal(page)
+    except PolicyError as error:
+        fail(f"the page's policy cannot be made: {error}")
     args.output.write_text(page, encoding="ascii")
 
 

@@ -26,6 +26,8 @@ The worker carries the build: a digest of every other file of the site. A browse
 the worker with the host's at every visit, so a new build, whose digest differs, installs
 its worker at the next visit; that worker caches the new files under the new digest and
 drops the older copy (service_worker.js says how). The same inputs make the same bytes.
+The page's Content-Security-Policy is written again over index.html as it stands, so that
+it covers whatever the site's page holds.
 """
 
 import argparse
@@ -38,6 +40,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from make_page import fail, require_once  # noqa: E402
 from make_shell import read_texts  # noqa: E402
+from page_policy import PolicyError, seal  # noqa: E402
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "po"))
 from catalogs import ORIGINAL_LANGUAGE, language_tag, read_catalog  # noqa: E402
@@ -103,7 +106,11 @@ def main():
     require_once(page, [HEAD_END], args.page)
     catalogs = {language: read_catalog(args.catalogs / language / "LC_MESSAGES" / "kolvane.mo")
                 for language in args.languages.split()}
-    files = {"index.html": page.replace(HEAD_END, site_head() + HEAD_END).encode("ascii")}
+    try:
+        index = seal(page.replace(HEAD_END, site_head() + HEAD_END))
+    except PolicyError as error:
+        fail(f"the site's page has no policy that covers it: {error}")
+    files = {"index.html": index.encode("ascii")}
     files.update(manifests(read_texts(args.texts), catalogs))
     for size in ICON_SIZES:
         icon = args.icons / f"{size}x{size}" / "kolvane.png"

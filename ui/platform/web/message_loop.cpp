@@ -94,6 +94,10 @@ void WebToolkit::Dispatch(const PageMessage& message)
         if (IsDialogKey(message.first))
             portable::SendKey(*window, static_cast<portable::DialogKey>(message.first));
         break;
+    case PageMessageKind::KeyDown:
+        portable::SendKeyDown(*window, static_cast<win::UINT>(message.first), static_cast<win::UINT>(message.second),
+            message.third != 0);
+        break;
     case PageMessageKind::ButtonClick:
         portable::SendButtonClick(*window, message.first);
         break;

@@ -23,9 +23,10 @@ enum class PageMessageKind : int32_t {
     Focus = 9, // first: the control that took the focus
     EditText = 10, // first: the control's id; the text is the field's whole text
     BoxAnswer = 11, // first: the message box's number, second: the button's answer
-    Rescale = 12, // the device pixels per window pixel changed: every frame again
+    Rescale = 12, // the windows show at another scale or arrangement: every frame again
     Task = 13, // first: the number of a task whose time has come (web_backend::PostTask)
     StorageChanged = 14, // another tab changed the registry's text
+    KeyDown = 15, // first: a virtual key, second: MOD_ flags, third: 1 for an auto-repeat
 };
 
 // A message as the page writes it: window is the serial of the window it is for (0 for
@@ -48,6 +49,11 @@ enum class StorageLock : int32_t { Taken = 0, TimedOut = 1, Failed = 2 };
 
 // What a control of a dialog template becomes in the page.
 enum class PageControlKind : int32_t { DefaultPushButton = 0, Edit = 1, StaticText = 2 };
+
+// The parts of a window's picture that the page may arrange on its own for a narrow screen:
+// a line of text (from its position to the client area's right edge, one line tall), the
+// board, and a button.
+enum class PagePartKind : int32_t { Line = 0, Board = 1, Button = 2 };
 
 } // namespace web_backend
 
@@ -75,16 +81,24 @@ void kolvane_set_edit_text(double serial, int32_t controlId, const char16_t* tex
 void kolvane_set_cursor(double serial, int32_t hand);
 // The window's icon, 0xAARRGGBB pixels with straight alpha.
 void kolvane_set_icon(double serial, const uint32_t* pixels, int32_t width, int32_t height);
-// The device pixels of the page per pixel of a window, 1 or more.
-int32_t kolvane_device_scale();
-// A frame of the client area: RGBA bytes, width × height window pixels, each shown as
-// scale × scale device pixels.
-void kolvane_show_frame(double serial, const uint8_t* rgba, int32_t width, int32_t height, int32_t scale);
-// A line of text drawn again over the last frame at scale device pixels a window pixel: the
-// part [left, right) × [top, bottom) of its band filled with the band's colour, then the
-// glyphs from (x, y), clipped to that part. Colours are 0x00RRGGBB.
+// Whether the page shows the window's frames at other than one device pixel a pixel: it
+// then draws their texts again at the screen's resolution, from the text runs.
+int32_t kolvane_wants_text_runs(double serial);
+// A line of text of the next frame, to be drawn again at the screen's resolution: the part
+// [left, right) × [top, bottom) of its band, filled with the band's colour, then the glyphs
+// from (x, y), clipped to that part. Colours are 0x00RRGGBB.
 void kolvane_show_text_run(double serial, int32_t x, int32_t y, const char16_t* text, int32_t length,
-    uint32_t bandColour, uint32_t textColour, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t scale);
+    uint32_t bandColour, uint32_t textColour, int32_t left, int32_t top, int32_t right, int32_t bottom);
+// A frame of the client area: RGBA bytes, width × height pixels, with the text runs given
+// since the last frame.
+void kolvane_show_frame(double serial, const uint8_t* rgba, int32_t width, int32_t height);
+// A part of the picture of the windows made from a template, in client pixels, which the
+// page may show on its own where the window does not fit a screen at a size for fingers
+// (a line gives only its position); the parts in the order they are to read. The board's
+// unit (its cell) shows as a whole number of device pixels, so that its grid lines are
+// alike. Given before the window is made.
+void kolvane_arrange_part(int32_t templateId, int32_t kind, int32_t left, int32_t top, int32_t right, int32_t bottom,
+    int32_t unit);
 
 // A Task message for task after the given time.
 void kolvane_post_task(int32_t task, int32_t milliseconds);

@@ -4,7 +4,9 @@
 //   messages.js  the queue of messages that the page's events append and the C++ loops take
 //   windows.js   the windows, dialogs and message boxes, as HTML
 //   input.js     the mouse, the keys, timers, the hot key and the C++ half's tasks
-//   frames.js    the frames on the canvas, the page's scale, and text in the page's font
+//   layout.js    where the windows show, at what scale, and the parts of the game window
+//                arranged for a narrow screen
+//   frames.js    the frames on the canvas as the layout says, and text in the page's font
 //   storage.js   the registry's text in local storage, and the store's locks
 //   site.js      the service worker of the installable site, where the page is the site's
 //   end.js       the end of the game, which takes everything away
@@ -16,6 +18,7 @@ var KolvanePage = (function () {
   // @part frames.js
   // @part windows.js
   // @part input.js
+  // @part layout.js
   // @part storage.js
   // @part site.js
   // @part end.js
@@ -52,15 +55,26 @@ var KolvanePage = (function () {
     return units.length;
   }
 
-  // The keys and the window's size count from the program's start.
+  // The keys and the window's size count from the program's start. The ratio of device
+  // pixels to CSS pixels changes with the zoom and the screen, without a resize.
   function start() {
     measureRoom();
     listen(window, "keydown", onKeyDown, true);
     listen(window, "resize", function () {
       measureRoom();
-      updateScale();
+      arrange();
     });
+    watchRatio();
     listen(window, "storage", onStorageChanged);
+  }
+
+  function watchRatio() {
+    var query = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    listen(query, "change", function () {
+      measureRoom();
+      arrange();
+      watchRatio();
+    }, { once: true });
   }
 
   // What library_page.js hands the C++ half's calls on to.
@@ -69,7 +83,7 @@ var KolvanePage = (function () {
     createWindow: createWindow, addControl: addControl, showWindow: showWindow, destroyWindow: destroyWindow,
     setEnabled: setEnabled, setClientSize: setClientSize, activate: activate, setFocus: setFocus,
     setEditText: setEditText, setCursor: setCursor, setIcon: setIcon,
-    deviceScale: function () { return scale.device; }, showFrame: showFrame, showTextRun: showTextRun,
+    wantsTextRuns: wantsTextRuns, showFrame: showFrame, showTextRun: showTextRun, arrangePart: arrangePart,
     postTask: postTask, startTimer: startTimer, stopTimer: stopTimer, watchHotKey: watchHotKey, unwatchHotKey: unwatchHotKey,
     openBox: openBox, addBoxButton: addBoxButton, showBox: showBox, closeBox: closeBox,
     measureText: measureText, textPixels: textPixels, pageEnded: pageEnded,

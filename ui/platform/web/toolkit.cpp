@@ -91,6 +91,11 @@ CPoint WebToolkit::WindowPosition(const DialogWindow&)
     return CPoint { 0, 0 };
 }
 
+// The page lays its windows out itself (windows.js and the page's styles).
+void WebToolkit::CentreWindow(DialogWindow&, const DialogWindow*)
+{
+}
+
 // A page has no minimised state: a hidden tab is simply not painted by the browser.
 bool WebToolkit::IsIconic(const DialogWindow&)
 {

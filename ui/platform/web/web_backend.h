@@ -28,6 +28,7 @@ public:
     void Activate(DialogWindow& window) override;
     void MoveWindow(DialogWindow& window, int32_t x, int32_t y) override;
     CPoint WindowPosition(const DialogWindow& window) override;
+    void CentreWindow(DialogWindow& window, const DialogWindow* over) override;
     bool IsIconic(const DialogWindow& window) override;
     void ShowIcons(DialogWindow& window) override;
     void ShowFocus(DialogWindow& window, int controlId) override;
@@ -58,7 +59,7 @@ private:
     void DispatchBoxAnswer(const PageMessage& message);
     void DispatchTask(const PageMessage& message);
     void HandleEdit(DialogWindow& window, int controlId, int32_t textLength);
-    void Present(DialogWindow& window, int32_t scale);
+    void Present(DialogWindow& window);
 
     // Windows whose client surface changed since it was last shown.
     std::set<uint64_t> m_pendingFrames;

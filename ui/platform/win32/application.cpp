@@ -45,6 +45,11 @@ int GetSystemMetrics(int index)
     return ::GetSystemMetrics(index);
 }
 
+int16_t GetKeyState(int virtualKey)
+{
+    return ::GetKeyState(virtualKey);
+}
+
 } // namespace win
 
 // The application object, built during static initialisation, runs the program; when its

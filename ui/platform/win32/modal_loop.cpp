@@ -100,6 +100,39 @@ void DropTimersAndHotKeys(DialogWindow* state)
     state->hotKeys.clear();
 }
 
+// As the dialog framework centres a dialog that did not move itself during WM_INITDIALOG:
+// the middle of the window on the middle of its owner, or of the work area of the owner's
+// screen when it has none or the owner does not show, then back onto that work area where
+// it would leave it. The window's size is the one it has after its set-up.
+void CentreWindow(HWND window)
+{
+    HWND owner = GetWindow(window, GW_OWNER);
+    bool overOwner = owner != nullptr && IsWindowVisible(owner) && !IsIconic(owner);
+    MONITORINFO monitor {};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(overOwner ? owner : window, MONITOR_DEFAULTTOPRIMARY), &monitor))
+        return;
+    const RECT area = monitor.rcWork;
+    RECT centre = area;
+    if (overOwner)
+        ::GetWindowRect(owner, &centre);
+    RECT rect {};
+    ::GetWindowRect(window, &rect);
+    const LONG width = rect.right - rect.left;
+    const LONG height = rect.bottom - rect.top;
+    LONG x = (centre.left + centre.right) / 2 - width / 2;
+    LONG y = (centre.top + centre.bottom) / 2 - height / 2;
+    if (x + width > area.right)
+        x = area.right - width;
+    if (x < area.left)
+        x = area.left;
+    if (y + height > area.bottom)
+        y = area.bottom - height;
+    if (y < area.top)
+        y = area.top;
+    ::SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 CPoint PointFrom(LPARAM lParam)
 {
     return CPoint { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) };
@@ -112,8 +145,15 @@ INT_PTR CALLBACK DialogProcedure(HWND handle, UINT message, WPARAM wParam, LPARA
         SetWindowLongPtrW(handle, DWLP_USER, lParam);
         if (dialog->m_window != nullptr)
             dialog->m_window->handle = handle;
+        RECT before {};
+        ::GetWindowRect(handle, &before);
         // TRUE lets the dialog manager give the focus to the first tab stop.
-        return dialog->OnInitDialog() ? TRUE : FALSE;
+        const BOOL focus = dialog->OnInitDialog() ? TRUE : FALSE;
+        RECT after {};
+        if (dialog->m_window != nullptr && !dialog->m_window->ended && ::GetWindowRect(handle, &after)
+            && after.left == before.left && after.top == before.top)
+            CentreWindow(handle);
+        return focus;
     }
 
     auto* dialog = reinterpret_cast<CDialog*>(GetWindowLongPtrW(handle, DWLP_USER));

@@ -128,6 +128,13 @@ intptr_t CDialog::DoModal()
         // OnInitDialog lets the dialog manager give the focus to the first tab stop.
         if (OnInitDialog() != win::FALSE && !window->ended)
             portable::FocusFirstTabStop(*window);
+        // A dialog that did not move itself is centred, at the size it has now: over its
+        // owner while that shows, else on the screen's work area.
+        if (!window->ended && !window->moved) {
+            const DialogWindow* owner = window->owner;
+            const bool overOwner = owner != nullptr && !owner->ended && !TheToolkit().IsIconic(*owner);
+            TheToolkit().CentreWindow(*window, overOwner ? owner : nullptr);
+        }
         if (!window->ended)
             TheToolkit().RunModalLoop(*window);
         if (!window->ended) {
@@ -212,8 +219,10 @@ win::BOOL CDialog::SetWindowPos(const CDialog*, int32_t x, int32_t y, int32_t wi
 {
     if (m_window == nullptr)
         return win::FALSE;
-    if ((flags & win::SWP_NOMOVE) == 0)
+    if ((flags & win::SWP_NOMOVE) == 0) {
+        m_window->moved = true;
         TheToolkit().MoveWindow(*m_window, x, y);
+    }
     if ((flags & win::SWP_NOSIZE) == 0) {
         SetOuterSize(*m_window, width, height);
         TheToolkit().ShowClientSize(*m_window);
@@ -357,6 +366,15 @@ HCURSOR LoadCursor(StandardCursor cursor)
 {
     // The handle carries the cursor's kind; every kind has a non-null handle.
     return reinterpret_cast<HCURSOR>(static_cast<uintptr_t>(cursor) + 1);
+}
+
+int16_t GetKeyState(int virtualKey)
+{
+    UINT modifiers = State().keyModifiers;
+    bool down = (virtualKey == static_cast<int>(VK_SHIFT) && (modifiers & MOD_SHIFT) != 0)
+        || (virtualKey == static_cast<int>(VK_CONTROL) && (modifiers & MOD_CONTROL) != 0)
+        || (virtualKey == static_cast<int>(VK_MENU) && (modifiers & MOD_ALT) != 0);
+    return down ? static_cast<int16_t>(-0x8000) : int16_t { 0 };
 }
 
 HCURSOR SetCursor(HCURSOR cursor)

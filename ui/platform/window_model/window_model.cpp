@@ -156,6 +156,7 @@ void SendKey(DialogWindow& window, DialogKey key)
 {
     if (!window.enabled || window.ended)
         return;
+    State().keyModifiers = key == DialogKey::ShiftTab ? win::MOD_SHIFT : 0;
     switch (key) {
     case DialogKey::Enter: {
         // Enter presses the focused push button, or else the default one, IDOK.
@@ -184,6 +185,16 @@ void SendKey(DialogWindow& window, DialogKey key)
         });
         break;
     }
+}
+
+bool SendKeyDown(DialogWindow& window, win::UINT virtualKey, win::UINT modifiers, bool repeat)
+{
+    if (!window.enabled || window.ended)
+        return false;
+    State().keyModifiers = modifiers;
+    // A repeat count of 1, and the previous state of the key in bit 30.
+    win::LPARAM lParam = 1 | (repeat ? win::KF_REPEAT_BIT : 0);
+    return PreTranslateThroughOwners(&window, win::WM_KEYDOWN, virtualKey, lParam);
 }
 
 void SendClose(DialogWindow& window)

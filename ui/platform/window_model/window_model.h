@@ -82,6 +82,8 @@ struct DialogWindow {
     std::u16string caption;
     bool enabled = true;
     bool ended = false;
+    // The program placed the window itself (SetWindowPos without SWP_NOMOVE).
+    bool moved = false;
     intptr_t result = win::IDCANCEL;
     // The outer rectangle; the toolkit reports where the window really is.
     int32_t outerWidth = 0;
@@ -148,6 +150,10 @@ public:
     virtual void Activate(DialogWindow& window) = 0;
     virtual void MoveWindow(DialogWindow& window, int32_t x, int32_t y) = 0;
     virtual CPoint WindowPosition(const DialogWindow& window) = 0;
+    // Places a window that has just been set up, not yet shown, as the dialog framework
+    // places a dialog that did not move itself: centred over the window over (its owner),
+    // or with over null centred on the work area of the screen, and kept on that area.
+    virtual void CentreWindow(DialogWindow& window, const DialogWindow* over) = 0;
     virtual bool IsIconic(const DialogWindow& window) = 0;
     virtual void ShowIcons(DialogWindow& window) = 0;
     virtual void ShowFocus(DialogWindow& window, int controlId) = 0;
@@ -189,6 +195,11 @@ bool PreTranslateThroughOwners(DialogWindow* window, win::UINT message, win::WPA
 void SendMouseDown(DialogWindow& window, win::UINT flags, CPoint point);
 void SendMouseMove(DialogWindow& window, win::UINT flags, CPoint point);
 void SendKey(DialogWindow& window, DialogKey key);
+// Any other key pressed in the window (the toolkit's keys that have a virtual key): WM_KEYDOWN
+// through PreTranslateMessage, with the modifiers (MOD_ flags) that GetKeyState then
+// reports, and bit 30 of lParam set for an auto-repeat. Answers whether a PreTranslateMessage
+// took it; otherwise the key is the toolkit's (an edit field's letter, a button's Space).
+bool SendKeyDown(DialogWindow& window, win::UINT virtualKey, win::UINT modifiers, bool repeat);
 // The title bar's close button.
 void SendClose(DialogWindow& window);
 void SendButtonClick(DialogWindow& window, int controlId);

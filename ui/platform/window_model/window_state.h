@@ -22,6 +22,8 @@ struct WindowState {
     uint64_t nextSerial = 1;
     std::vector<HotKeyState> hotKeys;
     CursorState cursor;
+    // The modifiers (MOD_ flags) held with the last key, which GetKeyState reports.
+    win::UINT keyModifiers = 0;
 };
 
 WindowState& State();

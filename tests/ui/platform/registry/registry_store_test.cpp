@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "tests/support/mutex_holder.h"
+#include "tests/support/unprivileged.h"
 #include "tests/ui/platform/registry/data_folder_test.h"
 #include "ui/platform/afx.h"
 
@@ -263,18 +264,19 @@ TEST_F(RegistryStoreTest, EachUnreadableFileGetsANameOfItsOwn)
     EXPECT_EQ(kept, (std::vector<std::string> { "first slip\n", "second slip\n", "third slip\n" }));
 }
 
+// Root opens any file: as root, the test runs as a user without privileges.
 TEST_F(RegistryStoreTest, AFileThatCannotBeOpenedIsKeptAside)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root opens any file";
-    std::ofstream(FilePath()) << kRecordText;
-    ASSERT_EQ(chmod(FilePath().c_str(), 0), 0);
-    EXPECT_EQ(StoredScore(), -1);
-    ASSERT_EQ(StoreRecord(u"小明", 600), ERROR_SUCCESS);
-    const auto kept = Beside("registry.ini.unreadable-");
-    ASSERT_EQ(kept.size(), 1U);
-    ASSERT_EQ(chmod(kept[0].c_str(), 0600), 0);
-    EXPECT_EQ(ReadWhole(kept[0]), kRecordText);
+    kolvane_test::AsUnprivilegedUser(m_dataHome, [this] {
+        std::ofstream(FilePath()) << kRecordText;
+        ASSERT_EQ(chmod(FilePath().c_str(), 0), 0);
+        EXPECT_EQ(StoredScore(), -1);
+        ASSERT_EQ(StoreRecord(u"小明", 600), ERROR_SUCCESS);
+        const auto kept = Beside("registry.ini.unreadable-");
+        ASSERT_EQ(kept.size(), 1U);
+        ASSERT_EQ(chmod(kept[0].c_str(), 0600), 0);
+        EXPECT_EQ(ReadWhole(kept[0]), kRecordText);
+    });
 }
 
 // Writes with a limit on the file size, so that writing the new file fails half-way, as

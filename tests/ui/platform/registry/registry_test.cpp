@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/caller_trace.h"
+#include "tests/support/unprivileged.h"
 #include "tests/ui/platform/registry/data_folder_test.h"
 #include "tests/ui/platform/registry/memory_registry_store.h"
 #include "ui/platform/afx.h"
@@ -544,24 +545,25 @@ TEST_F(RegistryTest, AFolderThatCannotBeMadeDeniesTheWrite)
     EXPECT_EQ(ReadWhole(m_dataHome / "kolvane"), "in the way");
 }
 
+// Folder permissions do not stop root's writes: as root, the test runs as a user without
+// privileges.
 TEST_F(RegistryTest, AReadOnlyFolderDeniesTheWriteAndKeepsTheRecord)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, where folder permissions do not stop a write "
-                        "(AFolderThatCannotBeMadeDeniesTheWrite covers the failure)";
-    WriteRecord(u"小明", 42);
-    Key key;
-    ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
-    const std::string before = ReadFile();
-    ASSERT_EQ(chmod(FilePath().parent_path().c_str(), 0500), 0);
-    EXPECT_EQ(SetNumber(key.handle, u"Scores", 99), ERROR_ACCESS_DENIED);
-    EXPECT_EQ(ReadFile(), before);
-    EXPECT_EQ(ReadRecord().score, 42);
+    kolvane_test::AsUnprivilegedUser(m_dataHome, [this] {
+        WriteRecord(u"小明", 42);
+        Key key;
+        ASSERT_EQ(CreateTopUser(&key), ERROR_SUCCESS);
+        const std::string before = ReadFile();
+        ASSERT_EQ(chmod(FilePath().parent_path().c_str(), 0500), 0);
+        EXPECT_EQ(SetNumber(key.handle, u"Scores", 99), ERROR_ACCESS_DENIED);
+        EXPECT_EQ(ReadFile(), before);
+        EXPECT_EQ(ReadRecord().score, 42);
 
-    Key other;
-    EXPECT_EQ(RegCreateKeyEx(
-                  HKEY_LOCAL_MACHINE, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &other.handle, nullptr),
-        ERROR_ACCESS_DENIED);
+        Key other;
+        EXPECT_EQ(RegCreateKeyEx(HKEY_LOCAL_MACHINE, u"Software\\New", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                      &other.handle, nullptr),
+            ERROR_ACCESS_DENIED);
+    });
 }
 
 // A write interrupted before its rename leaves a temporary file beside the record; the

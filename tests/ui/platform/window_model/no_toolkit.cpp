@@ -21,6 +21,7 @@ public:
         Reached("WindowPosition");
         return {};
     }
+    void CentreWindow(DialogWindow&, const DialogWindow*) override { Reached("CentreWindow"); }
     bool IsIconic(const DialogWindow&) override
     {
         Reached("IsIconic");

@@ -19,6 +19,8 @@ function pageEnded() {
   openOrder = [];
   textContext = null;
   frameCanvas = null;
+  enlargedCanvases.clear();
+  nearestImages.clear();
   var notice = document.getElementById("kolvane-ended");
   notice.hidden = false;
   var again = notice.querySelector("a");

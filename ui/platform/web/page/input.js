@@ -1,10 +1,12 @@
 // Input, as messages: left clicks and moves on a window's canvas in client pixels, the
-// dialog manager's keys for the window or box that has the keyboard, the hot key while the
-// page has the keyboard, timer ticks, and the tasks of the C++ half once their time comes.
+// dialog manager's keys for the window or box that has the keyboard, the arrows, Space, the
+// letters and the digits of a window as WM_KEYDOWN, the hot key while the page has the
+// keyboard, and by touch a long press on the game window's caption; timer ticks, and the
+// tasks of the C++ half once their time comes.
 // Uses: listen, post, MESSAGE and DIALOG_KEY (messages.js), openOrder and onBoxKey
-// (windows.js).
-// Used by: windows.js (a canvas's listeners), messages.js (a taken tick), end.js, and the
-// keydown listener of page.js.
+// (windows.js), clientPointAt and arrangeIfRatioChanged (layout.js).
+// Used by: windows.js (a canvas's and a caption's listeners), messages.js (a taken tick),
+// end.js, and the keydown listener of page.js.
 
 var MOUSE_LEFT = 0x0001, MOUSE_SHIFT = 0x0004, MOUSE_CONTROL = 0x0008; // MK_ flags
 var MOD_ALT = 1, MOD_CONTROL = 2, MOD_SHIFT = 4, MOD_WIN = 8;
@@ -21,15 +23,12 @@ function mouseFlags(event, pressed) {
   return flags;
 }
 
-// Client pixels of an event: the canvas may be shown shrunk to fit the screen.
+// Client pixels of an event: the canvas shows its window's picture scaled, or its parts
+// arranged for the screen (layout.js).
 function clientPoint(record, event) {
+  arrangeIfRatioChanged();
   var bounds = record.canvas.getBoundingClientRect();
-  var width = parseFloat(record.canvas.style.width) || bounds.width;
-  var height = parseFloat(record.canvas.style.height) || bounds.height;
-  return {
-    x: Math.floor((event.clientX - bounds.left) * width / bounds.width),
-    y: Math.floor((event.clientY - bounds.top) * height / bounds.height),
-  };
+  return clientPointAt(record, event.clientX - bounds.left, event.clientY - bounds.top, bounds.width);
 }
 
 function listenToCanvas(record) {
@@ -51,6 +50,64 @@ function listenToCanvas(record) {
            third: mouseFlags(event, false) });
   });
   listen(canvas, "contextmenu", function (event) { event.preventDefault(); });
+  // A tap is over once the finger lifts: the browser's click that would follow lands on
+  // whatever the press opened under it (a box's button, where it opens over the finger).
+  listen(canvas, "touchend", function (event) { if (event.cancelable) event.preventDefault(); }, { passive: false });
+}
+
+// A screen without keys has no hot key: a long press on the game window's caption (not on
+// its close button) presses it, once the finger (or the pen, or the mouse's left button)
+// has stayed half a second within a few pixels. No tap on the board or the buttons can do
+// it, and a tap on the caption does nothing.
+var LONG_PRESS_MILLISECONDS = 500, LONG_PRESS_REACH = 10;
+
+function listenToCaption(record) {
+  var bar = record.caption.bar;
+  var press = null;
+  var cancel = function () {
+    if (!press) return;
+    clearTimeout(press.timeout);
+    pendingTasks.delete(press.timeout);
+    press = null;
+  };
+  listen(bar, "pointerdown", function (event) {
+    cancel();
+    if (event.button !== 0 || !event.isPrimary || event.target.closest(".kolvane-close")) return;
+    var timeout = setTimeout(function () {
+      pendingTasks.delete(timeout);
+      press = null;
+      pressHotKey();
+    }, LONG_PRESS_MILLISECONDS);
+    pendingTasks.add(timeout);
+    press = { timeout: timeout, pointer: event.pointerId, x: event.clientX, y: event.clientY };
+  });
+  listen(bar, "pointermove", function (event) {
+    if (press && event.pointerId === press.pointer &&
+        Math.abs(event.clientX - press.x) + Math.abs(event.clientY - press.y) > LONG_PRESS_REACH) cancel();
+  });
+  ["pointerup", "pointercancel", "pointerleave"].forEach(function (type) { listen(bar, type, cancel); });
+  // A long press is not the browser's: no menu, no selection.
+  listen(bar, "contextmenu", function (event) { event.preventDefault(); });
+}
+
+// The key that the game took for itself, as if it were pressed.
+function pressHotKey() {
+  if (hotKeys.length > 0) post({ kind: MESSAGE.HotKey, first: hotKeys[0].modifiers, second: hotKeys[0].virtualKey });
+}
+
+var MOVEMENT_KEYS = { ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, " ": 0x20 };
+// The chords that the game takes for itself, where the browser lets the page have them:
+// Ctrl+N and Ctrl+Q (most browsers keep them; N and Q alone do the same).
+var GAME_CHORDS = { 0x4E: true, 0x51: true };
+
+// The virtual key of a key that a window hears as WM_KEYDOWN: the arrows, Space, and the
+// letters and digits as the keyboard's layout names them; 0 for others (the function keys
+// stay the browser's).
+function windowKeyOf(event) {
+  if (MOVEMENT_KEYS[event.key]) return MOVEMENT_KEYS[event.key];
+  var key = event.key || "";
+  if (key.length === 1 && /[A-Za-z0-9]/.test(key)) return key.toUpperCase().charCodeAt(0);
+  return 0;
 }
 
 function virtualKeyOf(event) {
@@ -87,10 +144,18 @@ function onKeyDown(event) {
     if (!event.repeat) post({ kind: MESSAGE.HotKey, first: modifiers, second: virtualKey });
     return;
   }
-  // The input method's keys, and chords, which are the browser's.
-  if (event.isComposing || event.keyCode === 229 || event.ctrlKey || event.altKey || event.metaKey) return;
+  // The input method's keys are the browser's, and so are chords, but for the game's own.
+  if (event.isComposing || event.keyCode === 229) return;
+  var chord = event.ctrlKey || event.altKey || event.metaKey;
+  var windowKey = windowKeyOf(event);
+  var gameChord = event.ctrlKey && !event.altKey && !event.metaKey && !event.shiftKey && GAME_CHORDS[windowKey];
+  if (chord && !gameChord) return;
   var owner = keyboardOwner(event.target);
   if (!owner) return;
+  if (gameChord) {
+    if (owner.canvas) postKeyDown(owner, event, windowKey, modifiers);
+    return;
+  }
   if (owner.box) {
     onBoxKey(owner, event);
     return;
@@ -100,9 +165,22 @@ function onKeyDown(event) {
   else if (event.key === "Escape") key = DIALOG_KEY.Escape;
   else if (event.key === "F1") key = DIALOG_KEY.F1;
   else if (event.key === "Tab" && owner.controls.size > 0) key = event.shiftKey ? DIALOG_KEY.ShiftTab : DIALOG_KEY.Tab;
-  if (key === null) return;
+  if (key === null) {
+    postKeyDown(owner, event, windowKey, modifiers);
+    return;
+  }
   event.preventDefault();
   if (!event.repeat || key >= DIALOG_KEY.Tab) post({ kind: MESSAGE.DialogKey, window: owner.serial, first: key });
+}
+
+// A key as WM_KEYDOWN. A window that shows a canvas has it alone (the page does not scroll
+// with it); a dialog's controls keep their keys too (the name field its letters, a button its
+// Space), since the page cannot wait for what PreTranslateMessage answers.
+function postKeyDown(owner, event, virtualKey, modifiers) {
+  if (!virtualKey) return;
+  if (owner.canvas) event.preventDefault();
+  post({ kind: MESSAGE.KeyDown, window: owner.serial, first: virtualKey, second: modifiers,
+         third: event.repeat ? 1 : 0 });
 }
 
 // --- Timers and the hot key -------------------------------------------------------------

@@ -6,7 +6,7 @@
 
 var MESSAGE = {
   Paint: 1, MouseDown: 2, MouseMove: 3, DialogKey: 4, HotKey: 5, Timer: 6, ButtonClick: 7, Close: 8,
-  Focus: 9, EditText: 10, BoxAnswer: 11, Rescale: 12, Task: 13, StorageChanged: 14,
+  Focus: 9, EditText: 10, BoxAnswer: 11, Rescale: 12, Task: 13, StorageChanged: 14, KeyDown: 15,
 };
 var DIALOG_KEY = { Enter: 0, Escape: 1, Tab: 2, ShiftTab: 3, F1: 4 };
 

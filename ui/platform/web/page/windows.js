@@ -3,10 +3,11 @@
 // its owner, and a message box an HTML dialog with its buttons; their captions, enabled
 // state, focus, icons and cursor. Their clicks, closes, edits and focus changes become
 // messages.
-// Uses: listen, post, MESSAGE and DIALOG_KEY (messages.js), listenToCanvas (input.js),
-// scale and updateScale (frames.js), ended (messages.js).
+// Uses: listen, post, MESSAGE and DIALOG_KEY (messages.js), listenToCanvas and
+// listenToCaption (input.js), arrange and placeDialog (layout.js), ended (messages.js).
 // Used by: input.js (the window that has the keyboard, a box's keys), frames.js (a
-// window's canvas, and its icon at its first frame), end.js.
+// window's canvas, and its icon at its first frame), layout.js (the windows to place),
+// end.js.
 
 var CONTROL = { DefaultPushButton: 0, Edit: 1, StaticText: 2 };
 var ICON = { 0x10: "error", 0x20: "question", 0x30: "warning", 0x40: "information" };
@@ -51,9 +52,10 @@ function createWindow(serial, templateId, caption, clientWidth, clientHeight, ow
   frame.dataset.template = String(templateId);
   if (dialog) frame.dataset.owner = String(ownerSerial);
   var record = { serial: serial, templateId: templateId, frame: frame, dialog: dialog, controls: new Map(),
-                 focus: 0, canvas: null, client: null, clientWidth: 0, clientHeight: 0, open: false,
-                 firstFrame: false, icon: null };
-  makeCaption(frame, frame.id, caption, function () { post({ kind: MESSAGE.Close, window: serial }); });
+                 placed: [], focus: 0, canvas: null, client: null, clientWidth: 0, clientHeight: 0, open: false,
+                 firstFrame: false, icon: null, view: null, runs: [], shownPieces: null, background: null,
+                 filledView: null };
+  record.caption = makeCaption(frame, frame.id, caption, function () { post({ kind: MESSAGE.Close, window: serial }); });
   if (hasControls) {
     record.client = element("div", "kolvane-client", frame);
   } else {
@@ -74,6 +76,7 @@ function createWindow(serial, templateId, caption, clientWidth, clientHeight, ow
   } else {
     frame.hidden = true;
     document.title = caption;
+    listenToCaption(record);
   }
   document.getElementById("kolvane-desktop").appendChild(frame);
   windows.set(serial, record);
@@ -112,6 +115,8 @@ function addControl(serial, controlId, kind, left, top, width, height, text) {
     record.controls.set(controlId, control);
     listen(control, "focus", function () { post({ kind: MESSAGE.Focus, window: serial, first: controlId }); });
   }
+  // Where the template puts it, also for the order in which it reads where the controls flow.
+  record.placed.push({ control: control, left: left, top: top });
   control.style.left = left + "px";
   control.style.top = top + "px";
   control.style.width = width + "px";
@@ -124,11 +129,15 @@ function showWindow(serial) {
   record.open = true;
   openOrder.push(record);
   if (record.dialog) {
+    record.placed.slice().sort(function (first, second) {
+      return first.top - second.top || first.left - second.left;
+    }).forEach(function (entry, index) { entry.control.style.order = String(index); });
     record.frame.showModal();
+    placeDialog(record);
     applyFocus(record);
   } else {
     record.frame.hidden = false;
-    updateScale();
+    arrange();
     // The canvas takes the keyboard once its first frame is on it (showFrame).
     record.firstFrame = true;
     // Shown for the first time, the window paints itself.
@@ -156,11 +165,12 @@ function setClientSize(serial, width, height) {
   if (!record) return;
   record.clientWidth = width;
   record.clientHeight = height;
-  record.client.style.width = width + "px";
-  record.client.style.height = height + "px";
   if (record.canvas) {
-    record.canvas.width = width * scale.device;
-    record.canvas.height = height * scale.device;
+    arrange();
+  } else {
+    record.client.style.width = width + "px";
+    record.client.style.height = height + "px";
+    if (record.open) placeDialog(record);
   }
 }
 
@@ -290,6 +300,7 @@ function showBox(number) {
   record.open = true;
   openOrder.push(record);
   record.frame.showModal();
+  placeDialog(record);
   // The first button is the default and has the focus.
   if (record.buttons.length > 0) record.buttons[0].focus({ preventScroll: true });
 }
