@@ -16,7 +16,6 @@ const {
   neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour,
   sleep,
 } = require("./kolvane_page");
-const fs = require("fs");
 
 const TEXTS = {
   mainCaption: "Kolvane(Ulvetta 出品)",
