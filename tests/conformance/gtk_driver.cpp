@@ -65,11 +65,19 @@ void SendKeyEvent(GtkWidget* toplevel, guint keyval, GdkModifierType state)
         return;
     GdkDisplay* display = gdk_window_get_display(surface);
     GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    // The key and the level that a keyboard gives the keyval with, Shift held for the
+    // second: an input method that reads the key again (XIM, GTK's own for Chinese,
+    // Japanese and Korean locales) then finds the same character.
     guint16 keycode = 0;
+    guint8 group = 0;
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0) {
         keycode = static_cast<guint16>(keys[0].keycode);
+        group = static_cast<guint8>(keys[0].group);
+        if (keys[0].level == 1)
+            state = static_cast<GdkModifierType>(state | GDK_SHIFT_MASK);
+    }
     g_free(keys);
     for (GdkEventType type : { GDK_KEY_PRESS, GDK_KEY_RELEASE }) {
         GdkEvent* event = gdk_event_new(type);
@@ -79,6 +87,7 @@ void SendKeyEvent(GtkWidget* toplevel, guint keyval, GdkModifierType state)
         event->key.state = state;
         event->key.keyval = keyval;
         event->key.hardware_keycode = keycode;
+        event->key.group = group;
         gdk_event_set_device(event, keyboard);
         gdk_display_put_event(display, event);
         gdk_event_free(event);
