@@ -33,7 +33,9 @@ WINE = os.environ.get("WINELOADER", "/usr/lib/wine/wine64")
 
 
 def run(*args, check_status=True):
-    result = subprocess.run(args, capture_output=True, text=True)
+    # Wine's own tools (reg) write in the console's code page, GBK under zh_CN.UTF-8: what
+    # is not UTF-8 is replaced, as nothing here reads their words.
+    result = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", errors="replace")
     if check_status and result.returncode != 0:
         raise TestFailure(f"{' '.join(args)} failed: {result.stderr.strip()}")
     return result.stdout
