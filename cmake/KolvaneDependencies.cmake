@@ -133,7 +133,7 @@ if(CMAKE_SCRIPT_MODE_FILE AND PICTURE)
   # is in one of its pictures.
   get_filename_component(root ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
   set(tree "")
-  foreach(folder bench cmake docs engine packaging res tests tools ui)
+  foreach(folder bench cmake docs engine packaging po res tests tools ui)
     file(GLOB_RECURSE files LIST_DIRECTORIES true RELATIVE ${root} ${root}/${folder}/*)
     list(APPEND tree ${folder} ${files})
   endforeach()

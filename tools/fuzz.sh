@@ -31,14 +31,15 @@ build=build/fuzz-coverage
 cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKOLVANE_FUZZ=ON -DKOLVANE_TESTS=OFF -DKOLVANE_BENCHMARKS=OFF -DKOLVANE_GTK=OFF \
   -DCMAKE_CXX_FLAGS="-fprofile-instr-generate -fcoverage-mapping" >/dev/null
-nice -n 10 cmake --build "$build" -j "$(nproc)" --target format_fuzzer key_file_fuzzer top_user_fuzzer utf_fuzzer
+nice -n 10 cmake --build "$build" -j "$(nproc)" --target catalog_fuzzer format_fuzzer key_file_fuzzer top_user_fuzzer utf_fuzzer
 declare -A sources=(
   [key_file]="ui/platform/registry/key_file.cpp ui/platform/registry/registry_value.cpp ui/platform/registry/registry_calls.cpp"
   [top_user]="ui/top_user.cpp ui/platform/registry/key_file.cpp ui/platform/registry/registry_calls.cpp"
   [utf]="ui/platform/unicode/utf.cpp ui/platform/unicode/upper_case.cpp"
   [format]="ui/format.cpp ui/record_line.cpp ui/top_user.cpp"
+  [catalog]="ui/platform/language/catalog.cpp"
 )
-for name in key_file top_user utf format; do
+for name in key_file top_user utf format catalog; do
   target=$build/tests/fuzz/${name}_fuzzer
   profile=$build/$name.profraw
   rm -f "$profile"

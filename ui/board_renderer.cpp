@@ -1,7 +1,7 @@
 // The board renderer: every call composes the whole client area in an off-screen bitmap
 // (background, board, balls or tiles, grid, frames, buttons, text) and copies it to the
 // window in one transfer. A minimised window paints only its icon.
-#include "res/texts.h"
+#include "res/resource.h"
 #include "ui/dc_scope.h"
 #include "ui/format.h"
 #include "ui/kolvane_dlg.h"
@@ -113,10 +113,10 @@ void CKolvaneDlg::DrawTextLines(CDC& dc)
 {
     char16_t line[kTextBufferUnits] = {};
 
-    size_t length = FormatBounded(line, kTextBufferUnits, u"" TEXT_SCORE_LINE, { m_game.m_score });
+    size_t length = FormatBounded(line, kTextBufferUnits, AfxLoadString(IDS_SCORE_LINE), { m_game.m_score });
     DrawLine(dc, kScoreLinePosition, std::u16string_view(line, length));
 
-    length = FormatBounded(line, kTextBufferUnits, u"" TEXT_LEVEL_LINE, { m_shownLevel });
+    length = FormatBounded(line, kTextBufferUnits, AfxLoadString(IDS_LEVEL_LINE), { m_shownLevel });
     DrawLine(dc, kLevelLinePosition, std::u16string_view(line, length));
 
     // A long name must not push the score out of the window: the line is kept within the

@@ -2,7 +2,7 @@
 // closes. There is no message loop of the application's own.
 #include "ui/kolvane_app.h"
 
-#include "res/texts.h"
+#include "res/names.h"
 #include "ui/kolvane_dlg.h"
 
 CKolvaneApp theApp;

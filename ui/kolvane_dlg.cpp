@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "res/resource.h"
-#include "res/texts.h"
 #include "ui/about.h"
 #include "ui/format.h"
 #include "ui/layout.h"
@@ -75,7 +74,7 @@ win::HICON CKolvaneDlg::OnQueryDragIcon()
 
 int CKolvaneDlg::Ask(const char16_t* text, win::UINT type)
 {
-    return MessageBox(text, u"" TEXT_MESSAGE_CAPTION, type);
+    return MessageBox(text, AfxLoadString(IDS_MESSAGE_CAPTION).data(), type);
 }
 
 // Areas are tried in the order Exit, Replay, About, board; nothing is taken while a move
@@ -108,7 +107,8 @@ void CKolvaneDlg::PressExit()
 {
     if (m_busy == 1)
         return;
-    if (m_game.m_gameOver != 1 && Ask(u"" TEXT_CONFIRM_EXIT, win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+    if (m_game.m_gameOver != 1
+        && Ask(AfxLoadString(IDS_CONFIRM_EXIT).data(), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
         return;
     OnOK();
 }
@@ -117,7 +117,8 @@ void CKolvaneDlg::PressReplay()
 {
     if (m_busy == 1)
         return;
-    if (m_game.m_gameOver != 1 && Ask(u"" TEXT_CONFIRM_REPLAY, win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+    if (m_game.m_gameOver != 1
+        && Ask(AfxLoadString(IDS_CONFIRM_REPLAY).data(), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
         return;
     // A new game; the selection and the hover cell stay as they are.
     m_game.Restart(false);
@@ -167,8 +168,12 @@ bool CKolvaneDlg::PlayKey(win::UINT virtualKey, bool repeated)
     case win::VK_DOWN:
         if (control)
             return false;
-        MoveKeyboardCell(virtualKey == win::VK_LEFT ? -1 : virtualKey == win::VK_RIGHT ? 1 : 0,
-            virtualKey == win::VK_UP ? -1 : virtualKey == win::VK_DOWN ? 1 : 0);
+        MoveKeyboardCell(virtualKey == win::VK_LEFT ? -1
+                : virtualKey == win::VK_RIGHT       ? 1
+                                                    : 0,
+            virtualKey == win::VK_UP         ? -1
+                : virtualKey == win::VK_DOWN ? 1
+                                             : 0);
         return true;
     case win::VK_SPACE:
         if (control)
@@ -310,7 +315,7 @@ void CKolvaneDlg::FinishTurn()
     if (points > 0) {
         if (m_game.m_level > m_shownLevel) {
             char16_t message[kTextBufferUnits] = {};
-            FormatBounded(message, kTextBufferUnits, u"" TEXT_LEVEL_UP, { m_game.m_level });
+            FormatBounded(message, kTextBufferUnits, AfxLoadString(IDS_LEVEL_UP), { m_game.m_level });
             Ask(message, win::MB_OK);
         }
         if (m_shownLevel != m_game.m_level) {
@@ -349,12 +354,12 @@ void CKolvaneDlg::OnSettingChange(win::UINT, const char16_t* section)
 
 void CKolvaneDlg::OfferNewGame()
 {
-    if (Ask(u"" TEXT_GAME_OVER_RESTART, win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
+    if (Ask(AfxLoadString(IDS_GAME_OVER_RESTART).data(), win::MB_OKCANCEL | win::MB_ICONQUESTION) != win::IDOK)
         return;
     bool keepLevel = false;
     if (m_game.m_level > 1) {
         char16_t question[kTextBufferUnits] = {};
-        FormatBounded(question, kTextBufferUnits, u"" TEXT_KEEP_LEVEL, { m_game.m_level });
+        FormatBounded(question, kTextBufferUnits, AfxLoadString(IDS_KEEP_LEVEL), { m_game.m_level });
         keepLevel = Ask(question, win::MB_YESNO | win::MB_ICONQUESTION) == win::IDYES;
     }
     m_game.Restart(keepLevel);

@@ -83,6 +83,7 @@ private:
     void FinishTurn();
     void RunRecordStep();
     void OfferNewGame();
+    // A message box with the caption of every box the game shows.
     int Ask(const char16_t* text, win::UINT type);
 
     // What a click on a button or a board cell does, for the mouse and the keys alike.

@@ -1,27 +1,30 @@
 // The record line's text: the name cut to the line's buffer, and further to the window.
 #include "ui/record_line.h"
 
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "res/texts.h"
+#include "res/resource.h"
 #include "ui/format.h"
+#include "ui/platform/afx.h"
 #include "ui/platform/unicode/utf.h"
 
 namespace {
 
-constexpr std::u16string_view kRecordLine = u"" TEXT_RECORD_LINE;
-constexpr std::u16string_view kNameShortened = u"" TEXT_NAME_SHORTENED;
+// The line's words, in the program's language.
+std::u16string_view RecordFormat()
+{
+    return AfxLoadString(IDS_RECORD_LINE);
+}
 
 // What the line takes without its name: the fixed words and the score's digits, as the
 // formatter writes them.
 size_t UnitsWithoutName(int32_t score)
 {
     // Room for the words and the longest number, "-2147483648".
-    char16_t line[2 * kTextBufferUnits];
-    static_assert(kRecordLine.size() + 11 < std::size(line));
-    return FormatBounded(line, std::size(line), kRecordLine, { u"", score });
+    const std::u16string_view format = RecordFormat();
+    std::u16string line(format.size() + 12, u'\0');
+    return FormatBounded(line.data(), line.size(), format, { u"", score });
 }
 
 // As much of the name as fits into capacity units beside the rest of the line, never
@@ -40,8 +43,8 @@ std::u16string_view NameFittingBuffer(const TopUserRecord& record, size_t capaci
 size_t FormatRecordLine(char16_t* buffer, size_t capacity, const TopUserRecord& record)
 {
     if (record.score <= 0)
-        return FormatBounded(buffer, capacity, u"" TEXT_NO_RECORD_LINE, {});
-    return FormatBounded(buffer, capacity, kRecordLine, { NameFittingBuffer(record, capacity), record.score });
+        return FormatBounded(buffer, capacity, AfxLoadString(IDS_NO_RECORD_LINE), {});
+    return FormatBounded(buffer, capacity, RecordFormat(), { NameFittingBuffer(record, capacity), record.score });
 }
 
 size_t FormatRecordLineWithin(
@@ -51,9 +54,9 @@ size_t FormatRecordLineWithin(
     if (record.score <= 0 || length == 0 || measure(std::u16string_view(buffer, length)) <= width)
         return length;
 
-    // A shortened name loses at least one character and gains the one unit of "…", so it
-    // never takes more of the buffer than the name it replaces. Names are cut between
-    // characters only, never inside a surrogate pair.
+    // A shortened name loses at least one character and gains the mark of a shortened name
+    // (one unit, "…", in every language so far), so it takes no more of the buffer than the
+    // name it replaces. Names are cut between characters only, never inside a surrogate pair.
     std::u16string_view name = NameFittingBuffer(record, capacity);
     std::vector<size_t> cuts;
     for (size_t cut = 0; cut < name.size(); ++cut) {
@@ -65,8 +68,8 @@ size_t FormatRecordLineWithin(
 
     auto format = [&](size_t cut) {
         std::u16string shortened(name.substr(0, cut));
-        shortened += kNameShortened;
-        return FormatBounded(buffer, capacity, kRecordLine, { shortened, record.score });
+        shortened += AfxLoadString(IDS_NAME_SHORTENED);
+        return FormatBounded(buffer, capacity, RecordFormat(), { shortened, record.score });
     };
     auto fits = [&](size_t cut) {
         size_t units = format(cut);

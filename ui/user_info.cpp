@@ -2,7 +2,6 @@
 #include "ui/user_info.h"
 
 #include "res/resource.h"
-#include "res/texts.h"
 
 CUserInfo::CUserInfo()
     : CDialog(IDD_USERINFO)
@@ -33,7 +32,7 @@ void CUserInfo::OnConfirm()
 {
     GetDlgItemText(IDC_NAME, m_name, static_cast<int>(kNameUnits));
     if (m_name[0] == u'\0') {
-        MessageBox(u"" TEXT_EMPTY_NAME, u"" TEXT_MESSAGE_CAPTION, win::MB_OK);
+        MessageBox(AfxLoadString(IDS_EMPTY_NAME).data(), AfxLoadString(IDS_MESSAGE_CAPTION).data(), win::MB_OK);
         return;
     }
     CDialog::OnOK();

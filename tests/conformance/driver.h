@@ -30,6 +30,16 @@ struct BaseUnits {
     int32_t y = 0;
 };
 
+// A control of an open dialog that shows a text: the room its window gives the text, and
+// what the text needs there in the dialog's font (a static text wrapped at its width, its
+// widest word and its lines' height; a button's label on one line), in pixels.
+struct ControlFit {
+    int id = 0;
+    std::u16string text;
+    CSize room;
+    CSize needed;
+};
+
 class Driver {
 public:
     virtual ~Driver() = default;
@@ -67,6 +77,15 @@ public:
 
     // The pixels of a bitmap, 0x00RRGGBB row by row.
     virtual std::vector<uint32_t> Pixels(CBitmap& bitmap, int32_t width, int32_t height) = 0;
+
+    // The languages the program has, by their catalogs' names, the original's ("") first;
+    // from UseLanguage on, the program speaks that one, as it would for a player who asks
+    // for it, in every window opened and every text loaded afterwards.
+    virtual std::vector<std::string> Languages() = 0;
+    virtual void UseLanguage(const std::string& language) = 0;
+    // The controls of an open dialog that show a text, measured in the toolkit's own
+    // controls; none on a backend without a toolkit's controls.
+    virtual std::vector<ControlFit> MeasureControls(const CDialog& dialog) = 0;
 };
 
 Driver& TheDriver();

@@ -6,6 +6,7 @@
 
 #include <deque>
 
+#include "tests/conformance/build_languages.h"
 #include "tests/conformance/driver.h"
 #include "tests/support/data_home.h"
 #include "ui/platform/drawing/gdi_objects.h"
@@ -64,11 +65,19 @@ void SendKeyEvent(GtkWidget* toplevel, guint keyval, GdkModifierType state)
         return;
     GdkDisplay* display = gdk_window_get_display(surface);
     GdkDevice* keyboard = gdk_seat_get_keyboard(gdk_display_get_default_seat(display));
+    // The key and the level that a keyboard gives the keyval with, Shift held for the
+    // second: an input method that reads the key again (XIM, GTK's own for Chinese,
+    // Japanese and Korean locales) then finds the same character.
     guint16 keycode = 0;
+    guint8 group = 0;
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0)
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count) && count > 0) {
         keycode = static_cast<guint16>(keys[0].keycode);
+        group = static_cast<guint8>(keys[0].group);
+        if (keys[0].level == 1)
+            state = static_cast<GdkModifierType>(state | GDK_SHIFT_MASK);
+    }
     g_free(keys);
     for (GdkEventType type : { GDK_KEY_PRESS, GDK_KEY_RELEASE }) {
         GdkEvent* event = gdk_event_new(type);
@@ -78,6 +87,7 @@ void SendKeyEvent(GtkWidget* toplevel, guint keyval, GdkModifierType state)
         event->key.state = state;
         event->key.keyval = keyval;
         event->key.hardware_keycode = keycode;
+        event->key.group = group;
         gdk_event_set_device(event, keyboard);
         gdk_display_put_event(display, event);
         gdk_event_free(event);
@@ -231,6 +241,45 @@ public:
         if (surface == nullptr || surface->width != width || surface->height != height)
             return {};
         return surface->pixels;
+    }
+
+    std::vector<std::string> Languages() override { return BuildLanguages(); }
+    void UseLanguage(const std::string& language) override
+    {
+        EXPECT_TRUE(UseBuildLanguage(language)) << "no catalog " << language;
+    }
+
+    // What GTK itself asks for: a wrapped label the height it needs at its width (and the
+    // width of its widest word), a button its natural size.
+    std::vector<ControlFit> MeasureControls(const CDialog& dialog) override
+    {
+        std::vector<ControlFit> fits;
+        NativeWindow* native = NativeOf(dialog);
+        if (native == nullptr)
+            return fits;
+        const std::vector<portable::ControlState>& controls = dialog.m_window->controls;
+        for (size_t index = 0; index < controls.size() && index < native->controls.size(); ++index) {
+            const portable::ControlState& control = controls[index];
+            GtkWidget* widget = native->controls[index].second;
+            ControlFit fit { control.id, control.text, { control.rect.Width(), control.rect.Height() }, {} };
+            gint minimum = 0;
+            gint natural = 0;
+            if (control.kind == portable::ControlKind::StaticText) {
+                gtk_widget_get_preferred_width(widget, &minimum, &natural);
+                fit.needed.cx = minimum;
+                gtk_widget_get_preferred_height_for_width(widget, control.rect.Width(), &minimum, &natural);
+                fit.needed.cy = natural;
+            } else if (control.kind == portable::ControlKind::DefaultPushButton) {
+                gtk_widget_get_preferred_width(widget, &minimum, &natural);
+                fit.needed.cx = natural;
+                gtk_widget_get_preferred_height(widget, &minimum, &natural);
+                fit.needed.cy = natural;
+            } else {
+                continue;
+            }
+            fits.push_back(fit);
+        }
+        return fits;
     }
 
 private:

@@ -2,6 +2,7 @@
 // virtual time, and input handed to the window model as a toolkit would hand it.
 #include <gtest/gtest.h>
 
+#include "tests/conformance/build_languages.h"
 #include "tests/conformance/driver.h"
 #include "tests/support/data_home.h"
 #include "ui/platform/drawing/gdi_objects.h"
@@ -109,6 +110,14 @@ public:
             return {};
         return surface->pixels;
     }
+
+    std::vector<std::string> Languages() override { return BuildLanguages(); }
+    void UseLanguage(const std::string& language) override
+    {
+        EXPECT_TRUE(headless::UseLanguage(language)) << "no catalog " << language;
+    }
+    // The headless desktop has no toolkit's controls to measure.
+    std::vector<ControlFit> MeasureControls(const CDialog&) override { return {}; }
 };
 
 // Each run has a desktop of its own and a data folder of its own for the registry.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "tests/conformance/build_languages.h"
 #include "tests/conformance/driver.h"
 #include "ui/platform/drawing/gdi_objects.h"
 #include "ui/platform/web/web_backend.h"
@@ -28,6 +29,12 @@ double conformance_active_box(int32_t* textLength, int32_t* captionLength);
 void conformance_box_texts(char16_t* text, char16_t* caption);
 // Presses the first button of every open box, innermost first.
 void conformance_answer_boxes();
+// The page speaks the language (its catalog's name, UTF-8; empty for the original).
+void conformance_use_language(const char* language);
+// The static texts and buttons of a dialog, in template order, each as five numbers into
+// measures (its id, its room's width and height, what its text needs, width and height), at
+// most capacity of them; answers how many there are.
+int32_t conformance_measure_controls(double serial, int32_t* measures, int32_t capacity);
 }
 
 namespace conformance {
@@ -143,6 +150,37 @@ public:
         if (surface == nullptr || surface->width != width || surface->height != height)
             return {};
         return surface->pixels;
+    }
+
+    std::vector<std::string> Languages() override { return BuildLanguages(); }
+
+    // As a player's page would: the page's catalog and font, then the program takes them.
+    void UseLanguage(const std::string& language) override
+    {
+        conformance_use_language(language.c_str());
+        web_backend::UsePageLanguage();
+    }
+
+    // The page's elements as the browser lays them out: a text needs its scroll size.
+    std::vector<ControlFit> MeasureControls(const CDialog& dialog) override
+    {
+        std::vector<ControlFit> fits;
+        if (dialog.m_window == nullptr)
+            return fits;
+        std::vector<int32_t> measures(5 * dialog.m_window->controls.size());
+        const int32_t count = conformance_measure_controls(
+            SerialOf(dialog), measures.data(), static_cast<int32_t>(dialog.m_window->controls.size()));
+        std::vector<const portable::ControlState*> shown;
+        for (const portable::ControlState& control : dialog.m_window->controls) {
+            if (control.kind != portable::ControlKind::Edit)
+                shown.push_back(&control);
+        }
+        for (int32_t index = 0; index < count && static_cast<size_t>(index) < shown.size(); ++index) {
+            const int32_t* measure = &measures[static_cast<size_t>(5 * index)];
+            fits.push_back({ measure[0], shown[static_cast<size_t>(index)]->text, { measure[1], measure[2] },
+                { measure[3], measure[4] } });
+        }
+        return fits;
     }
 
 private:

@@ -119,4 +119,35 @@ mergeInto(LibraryManager.library, {
       if (button) button.click();
     });
   },
+
+  conformance_use_language: function (language) { KolvaneBoot.useLanguage(UTF8ToString(language)); },
+
+  conformance_measure_controls__deps: ["$ConformancePage"],
+  conformance_measure_controls: function (serial, measures, capacity) {
+    var frame = ConformancePage.frameOf(serial);
+    if (!frame) return 0;
+    var shown = Array.from(frame.querySelectorAll(".kolvane-client > .kolvane-static, .kolvane-client > .kolvane-button"));
+    shown.slice(0, capacity).forEach(function (element, index) {
+      var at = (measures >> 2) + 5 * index;
+      HEAP32[at] = element.dataset.control ? Number(element.dataset.control) : -1;
+      HEAP32[at + 1] = element.clientWidth;
+      HEAP32[at + 2] = element.clientHeight;
+      // A button's label needs its scroll size. A static text's lines are laid out at its
+      // width: they need their number of line boxes, less the leading of the last, which
+      // holds no glyph (a line box of 15 pixels holds glyphs of 12).
+      if (element.classList.contains("kolvane-button")) {
+        HEAP32[at + 3] = element.scrollWidth;
+        HEAP32[at + 4] = element.scrollHeight;
+        return;
+      }
+      var style = getComputedStyle(element);
+      var lineHeight = parseFloat(style.lineHeight);
+      var range = document.createRange();
+      range.selectNodeContents(element);
+      var lines = Math.max(1, Math.round(range.getBoundingClientRect().height / lineHeight));
+      HEAP32[at + 3] = element.scrollWidth;
+      HEAP32[at + 4] = Math.ceil(lines * lineHeight - (lineHeight - parseFloat(style.fontSize)));
+    });
+    return shown.length;
+  },
 });

@@ -20,6 +20,14 @@ namespace {
 constexpr UINT kSettleMilliseconds = 50;
 constexpr UINT_PTR kStepTimer = 0x4B01;
 constexpr UINT_PTR kRescueTimer = 0x4B02;
+// What a push button keeps clear around its label: its border and its focus rectangle.
+constexpr LONG kButtonMargin = 3;
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
 
 BOOL CALLBACK CollectMessageBox(HWND window, LPARAM list)
 {
@@ -276,6 +284,67 @@ public:
         for (uint32_t& pixel : pixels)
             pixel &= 0x00FFFFFF;
         return pixels;
+    }
+
+    // The languages of the program's resources, the original's first.
+    std::vector<std::string> Languages() override
+    {
+        std::vector<std::string> languages { "" };
+        for (const win32::ResourceLanguage& language : win32::ResourceLanguages()) {
+            if (language.catalog != "zh_CN")
+                languages.push_back(language.catalog);
+        }
+        return languages;
+    }
+
+    void UseLanguage(const std::string& language) override
+    {
+        for (const win32::ResourceLanguage& resources : win32::ResourceLanguages()) {
+            if (resources.catalog == (language.empty() ? "zh_CN" : language)) {
+                win32::UseProgramLanguage(resources.id);
+                return;
+            }
+        }
+        ADD_FAILURE() << "the program has no resources in " << language;
+    }
+
+    // What GDI needs for a control's text in the font the dialog gave it: a static text
+    // wrapped at its width as it draws it, a button's label on one line within its border.
+    std::vector<ControlFit> MeasureControls(const CDialog& dialog) override
+    {
+        std::vector<HWND> controls;
+        EnumChildWindows(win32::HandleOf(&dialog), CollectChild, reinterpret_cast<LPARAM>(&controls));
+        std::vector<ControlFit> fits;
+        for (HWND control : controls) {
+            wchar_t className[16] = {};
+            GetClassNameW(control, className, 16);
+            const bool isStatic = _wcsicmp(className, L"Static") == 0;
+            const bool isButton = _wcsicmp(className, L"Button") == 0;
+            if (!isStatic && !isButton)
+                continue;
+            wchar_t text[1024] = {};
+            const int length = GetWindowTextW(control, text, 1024);
+            RECT client {};
+            GetClientRect(control, &client);
+            ControlFit fit { GetDlgCtrlID(control), std::u16string(reinterpret_cast<const char16_t*>(text), length),
+                { client.right, client.bottom }, {} };
+            HDC dc = GetDC(control);
+            HGDIOBJ kept = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+            if (isStatic) {
+                RECT needed { 0, 0, client.right, 0 };
+                DrawTextW(dc, text, length, &needed, DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS);
+                fit.needed = { needed.right, needed.bottom };
+            } else {
+                SIZE extent {};
+                GetTextExtentPoint32W(dc, text, length, &extent);
+                // A push button's border and the focus rectangle inside it.
+                fit.needed = { extent.cx + 2 * kButtonMargin, extent.cy + 2 * kButtonMargin };
+            }
+            SelectObject(dc, kept);
+            ReleaseDC(control, dc);
+            fits.push_back(fit);
+        }
+        return fits;
     }
 
 private:

@@ -1,9 +1,12 @@
 """What the two end-to-end drivers share, the Linux program's (gtk/kolvane_e2e.py) and the
 Windows program's (wine/kolvane_e2e.py): failures, polling, the game window's layout and
-colours in client pixels, and one reader of the game's bitmaps.
+colours in client pixels, one reader of the game's bitmaps, and the game's texts in a
+language.
 """
 
+import gettext
 import os
+import re
 import struct
 import time
 from pathlib import Path
@@ -81,3 +84,26 @@ class Bitmap:
             value = struct.unpack_from("<H", self._data, at)[0]
             return tuple(((value >> shift) & 31) << 3 | ((value >> shift) & 31) >> 2 for shift in (10, 5, 0))
         return self._data[at + 2], self._data[at + 1], self._data[at]
+
+
+class Texts:
+    """The texts the game shows in one language, by their names in res/texts.h: the originals,
+    or their translations in a compiled catalog (kolvane.mo) of the language."""
+
+    def __init__(self, texts_h, catalog=None):
+        source = Path(texts_h).read_text(encoding="utf-8").replace("\\\n", " ")
+        self.originals = {}
+        for match in re.finditer(r'^#define (TEXT_\w+)\s+((?:"(?:[^"\\]|\\.)*"\s*)+)$', source, re.MULTILINE):
+            pieces = re.findall(r'"((?:[^"\\]|\\.)*)"', match.group(2))
+            self.originals[match.group(1)] = re.sub(r"\\(.)", r"\1", "".join(pieces))
+        self.translations = {}
+        if catalog is not None:
+            with open(catalog, "rb") as file:
+                self.translations = gettext.GNUTranslations(file)._catalog
+
+    def __getitem__(self, name):
+        original = self.originals[name]
+        return self.translations.get(original) or original
+
+    def formatted(self, name, number):
+        return self[name].replace("%d", str(number))

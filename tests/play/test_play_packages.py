@@ -41,6 +41,7 @@ TEST_TOOLS = {
     "qemu-user", "qemu-system-x86", "debootstrap", "chromium", "clang", "libfuzzer-14-dev", "libclang-rt-14-dev",
     "llvm-14", "weston", "xsettingsd", "lintian", "appstream", "desktop-file-utils", "dpkg-dev", "xvfb", "openbox",
     "xdotool", "imagemagick", "libxtst-dev", "googletest", "libgtest-dev", "libbenchmark-dev",
+    "locales", "at-spi2-core", "dbus-daemon", "python3-gi", "gir1.2-atspi-2.0",
 }
 
 failures = []

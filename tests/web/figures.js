@@ -4,7 +4,11 @@
 //                        [--bench build/web/kolvane-bench.html --native build/linux/bench/ui_bench]
 //                        [--bench-before OLDER-bench.html]
 //                        [--font build/web/ui/platform/web/kolvane-text.woff2] [--runs 7]
+//                        [--languages en,zh-TW]
 //
+// The browser lists the original's languages (zh-CN, zh), as a Chinese player's does: the
+// page speaks the original. --languages adds the page in each of those languages (asked for
+// in its address, ?lang=) to the turns of the first frame.
 // - DrawBoard of a full board (with --bench and --native): the page's benchmark
 //   (WebAssembly) and the native benchmark (bench/ui_bench, Google Benchmark), taken in
 //   turns in one run, and their ratio; with --bench-before, an earlier build's benchmark in
@@ -60,7 +64,7 @@ async function launch() {
     executablePath: process.env.KOLVANE_CHROMIUM || "/usr/bin/chromium",
     headless: true,
     args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-           "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`],
+           "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`, "--accept-lang=zh-CN,zh"],
   });
   return { browser, profile };
 }
@@ -402,12 +406,15 @@ async function main() {
 
     // The pages in turns, the empty one last in each turn; one start of each first, not
     // counted, so that the browser has read every file once.
+    for (const language of (args.languages || "").split(",").filter(Boolean)) {
+      pages.push([`the game in ${language}`, args.page, `?lang=${language}`]);
+    }
     pages.push(...floorPages(args.page, folder));
     pages.push(["an empty page with one canvas", emptyPage]);
     const starts = new Map(pages.map(([name]) => [name, []]));
     for (let run = -1; run < args.runs; ++run) {
-      for (const [name, file] of pages) {
-        const moments = await startMoments(browser, pathToFileURL(file).href);
+      for (const [name, file, query] of pages) {
+        const moments = await startMoments(browser, pathToFileURL(file).href + (query || ""));
         if (run >= 0) starts.get(name).push(moments);
       }
     }

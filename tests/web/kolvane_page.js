@@ -425,6 +425,10 @@ function installProbe() {
   };
 }
 
+// The browser's languages, as a player's browser would list them: the original's, unless a
+// scenario names others.
+const ORIGINAL_LANGUAGES = "zh-CN,zh";
+
 // Puts every Content-Security-Policy violation of the page on its console as an error, so
 // that a page's clean log (requireCleanLog) also says that its policy refused nothing.
 const POLICY_VIOLATION = "Content-Security-Policy refused";
@@ -436,9 +440,10 @@ function reportPolicyViolations() {
 }
 
 class Session {
-  constructor(name, artifacts) {
+  constructor(name, artifacts, { languages = ORIGINAL_LANGUAGES } = {}) {
     this.name = name;
     this.artifacts = path.join(artifacts, name);
+    this.languages = languages;
     this.games = [];
   }
 
@@ -450,7 +455,8 @@ class Session {
       executablePath: process.env.KOLVANE_CHROMIUM || "/usr/bin/chromium",
       headless: true,
       args: ["--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-             "--disable-component-update", "--disable-sync", `--user-data-dir=${this.profile}`],
+             "--disable-component-update", "--disable-sync", `--user-data-dir=${this.profile}`,
+             `--accept-lang=${this.languages}`],
     });
     return this;
   }
@@ -844,6 +850,33 @@ function parseScenarioArguments(program, argv, needed, scenarios) {
   return args;
 }
 
+// The game's texts in a language, by their names in res/texts.h: the originals, or their
+// translations in the language's compiled catalog (LOCALE/LANG/LC_MESSAGES/kolvane.mo).
+function gameTexts(resources, locale, language) {
+  const source = fs.readFileSync(path.join(resources, "texts.h"), "utf8").replace(/\\\n/g, " ");
+  const originals = {};
+  for (const match of source.matchAll(/^#define (TEXT_\w+)\s+((?:"(?:[^"\\]|\\.)*"\s*)+)$/gm)) {
+    originals[match[1]] = [...match[2].matchAll(/"((?:[^"\\]|\\.)*)"/g)].map((piece) => piece[1]).join("")
+      .replace(/\\(.)/g, "$1");
+  }
+  const translations = new Map();
+  if (language) {
+    // A compiled catalog: the number of texts at 8 and the two tables' places at 12 and 16,
+    // each entry a length and a place (little-endian, as msgfmt writes here).
+    const bytes = fs.readFileSync(path.join(locale, language, "LC_MESSAGES", "kolvane.mo"));
+    check(bytes.readUInt32LE(0) === 0x950412de, `${language}'s catalog is not a compiled catalog`);
+    const count = bytes.readUInt32LE(8);
+    const text = (table, index) => {
+      const entry = bytes.readUInt32LE(table) + 8 * index;
+      return bytes.toString("utf8", bytes.readUInt32LE(entry + 4), bytes.readUInt32LE(entry + 4) + bytes.readUInt32LE(entry));
+    };
+    for (let index = 0; index < count; ++index) translations.set(text(12, index), text(16, index));
+  }
+  const texts = {};
+  for (const [name, original] of Object.entries(originals)) texts[name] = translations.get(original) || original;
+  return texts;
+}
+
 // The page reported no error.
 async function requireCleanLog(game) {
   const problems = game.problems();
@@ -853,7 +886,7 @@ async function requireCleanLog(game) {
 module.exports = {
   ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
   GRID, Game, OFF_BOARD, RECORD_GROUP, REGISTRY, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre,
-  canvasPixel, canvasPoint, cellCentre, check, countBalls, decodePng, distancesFrom, farMove, hasMarks, layoutParts,
-  neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour,
-  seedRegistry, sleep,
+  canvasPixel, canvasPoint, cellCentre, check, countBalls, decodePng, distancesFrom, farMove, gameTexts, hasMarks,
+  layoutParts, neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough,
+  sameColour, seedRegistry, sleep,
 };

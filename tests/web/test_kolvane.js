@@ -21,9 +21,9 @@ const readline = require("readline");
 const { pathToFileURL } = require("url");
 const {
   ABOUT_AREA, Art, BACKGROUND, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REGISTRY, REPLAY_AREA,
-  STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks,
-  neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough, sameColour,
-  seedRegistry, sleep,
+  STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, gameTexts,
+  hasMarks, neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough,
+  sameColour, seedRegistry, sleep,
 } = require("./kolvane_page");
 
 const TEXTS = {
@@ -1356,6 +1356,171 @@ async function scenarioEarlierRecord(args, art, session) {
   await requireCleanLog(game);
 }
 
+// --- Languages --------------------------------------------------------------------------
+
+// The browser's languages (as --accept-lang gives them), the page's address, and the
+// catalog they give ("" for the original).
+const LANGUAGE_SETTINGS = [
+  ["zh-CN,zh", "", ""],
+  ["de-DE,de", "", ""],
+  ["en-US,zh-CN", "?lang=zh-CN", ""],
+  ["zh-CN,zh", "?lang=xx", ""],
+  ["en-US,en", "", "en"],
+  ["en-GB", "", "en"],
+  ["de-DE,de,en", "", "en"],
+  ["zh-CN", "?lang=en", "en"],
+  ["zh-TW,zh", "", "zh_TW"],
+  ["zh-HK,zh", "", "zh_TW"],
+  ["en-US", "?lang=zh-Hant", "zh_TW"],
+];
+
+// The pixels of the three text lines' rows, which a new game shows alike whatever its balls.
+function textBands(frame) {
+  const bands = [];
+  const rows = [[18, 38, 28, 620], [48, 68, 455, 620], [88, 108, 455, 620]];
+  for (const [top, bottom, left, right] of rows) {
+    for (let y = top; y < bottom; ++y) {
+      for (let x = left; x < right; ++x) bands.push(frame.rgb(x, y).join(","));
+    }
+  }
+  return bands.join(";");
+}
+
+// What the page says of itself: its language, its title, and its own texts.
+async function pageTexts(game) {
+  return game.page.evaluate(() => ({
+    lang: document.documentElement.lang,
+    title: document.title,
+    ended: document.querySelector("#kolvane-ended p").textContent,
+    again: document.querySelector("#kolvane-ended a").textContent,
+    failed: document.querySelector("#kolvane-failed p").textContent,
+    close: document.querySelector(".kolvane-close") ? document.querySelector(".kolvane-close").title : null,
+  }));
+}
+
+// The page speaks the first of the browser's languages that it has, the address's choice
+// first; the settings that ask for no language it has show the original, pixel for pixel.
+// Its rules are those of the other programs: the table of choices they are held to.
+async function scenarioLanguages(args, art) {
+  let original = null;
+  for (const [number, [languages, query, language]] of LANGUAGE_SETTINGS.entries()) {
+    const texts = gameTexts(args.resources, args.locale, language);
+    const what = `${languages}${query}`;
+    const session = new Session(`languages/${number}`, args.artifacts, { languages });
+    try {
+      await session.start();
+      const game = await session.open(args.url + query);
+      await game.waitForGame();
+      await game.moveMouse(...OFF_BOARD);
+      const shown = await pageTexts(game);
+      const expected = { lang: language ? language.replace("_", "-") : "zh-CN", title: texts.TEXT_MAIN_CAPTION,
+                         ended: texts.TEXT_PAGE_ENDED, again: texts.TEXT_PAGE_AGAIN, failed: texts.TEXT_PAGE_FAILED,
+                         close: texts.TEXT_CLOSE_BUTTON };
+      check(JSON.stringify(shown) === JSON.stringify(expected),
+            `${what}: the page shows ${JSON.stringify(shown)}, expected ${JSON.stringify(expected)}`);
+      const caption = await game.page.$eval(".kolvane-main .kolvane-title", (title) => title.textContent);
+      check(caption === texts.TEXT_MAIN_CAPTION, `${what}: the game window's caption ${caption}`);
+      const bands = textBands(await game.frame());
+      if (!language) {
+        original = original || bands;
+        check(bands === original, `${what}: the text lines differ from the original's`);
+      } else {
+        check(original !== null && bands !== original, `${what}: the original's text lines, expected ${language}`);
+      }
+      await session.screenshot(language || "original");
+
+      if (number === 0) {
+        const table = fs.readFileSync(path.join(args.source, "tests/ui/platform/language/choices.txt"), "utf8");
+        const lines = table.split("\n").filter((line) => line.trim() && !line.startsWith("#"));
+        for (const line of lines) {
+          const [preferences, catalogs, chosen] = line.split("|").map((part) => part.trim().split(/\s+/));
+          const answer = await game.page.evaluate((asked, had) => KolvaneBoot.chooseLanguage(asked,
+            (name) => had.includes(name)), preferences[0] === "none" ? [] : preferences, catalogs);
+          check(answer === (chosen[0] === "original" ? "" : chosen[0]), `choices.txt: ${line} gives ${answer || "the original"}`);
+        }
+      }
+      await requireCleanLog(game);
+    } catch (error) {
+      await session.keepEvidence().catch(() => {});
+      throw error;
+    } finally {
+      await session.close();
+    }
+  }
+}
+
+// One whole game in a language: the questions, the About box, the name dialog and its
+// refusal, the restart question, and the page's end, each against the catalog.
+async function playInLanguage(args, art, session, language) {
+  const texts = gameTexts(args.resources, args.locale, language);
+  const okCancel = [texts.TEXT_OK_BUTTON, texts.TEXT_CANCEL_BUTTON].join();
+  // Against a record of -5, so that the game's end asks for a name.
+  const game = await session.open(args.url, { beforeLoad: seedMinusFive() });
+  await game.waitForGame();
+  await game.moveMouse(...OFF_BOARD);
+  for (const [area, question, name] of [[EXIT_AREA, "TEXT_CONFIRM_EXIT", "exit"], [REPLAY_AREA, "TEXT_CONFIRM_REPLAY", "replay"]]) {
+    await game.click(...areaCentre(area));
+    const box = await game.waitForDialog((open) => open.box, `the ${name} question`);
+    check(box.title === texts.TEXT_MESSAGE_CAPTION && box.text === texts[question] && box.buttons.join() === okCancel,
+          `the ${name} question: ${box.title}: ${box.text} ${box.buttons}`);
+    await session.screenshot(`${name}-question`);
+    await game.key("Escape");
+    await game.waitForNoDialog();
+  }
+
+  await game.click(...areaCentre(ABOUT_AREA));
+  const about = await game.waitForDialog((open) => !open.box, "the About box");
+  check(about.title === texts.TEXT_ABOUT_CAPTION && about.buttons.join() === texts.TEXT_OK_BUTTON,
+        `the About box: ${about.title} ${about.buttons}`);
+  const statics = await game.page.$$eval("#kolvane-window-143 .kolvane-static", (shown) => shown.map((text) => text.textContent));
+  check(JSON.stringify(statics) === JSON.stringify(["TEXT_ABOUT_DESCRIPTION", "TEXT_ABOUT_CONTACT_FIRST", "TEXT_ABOUT_NOTE",
+                                                    "TEXT_ABOUT_CONTACT_SECOND"].map((name) => texts[name])),
+        `the About box shows ${JSON.stringify(statics)}`);
+  await session.screenshot("about");
+  await game.key("Escape");
+  await game.waitForNoDialog();
+
+  await playToTheEnd(game, art);
+  const dialog = await game.waitForDialog((open) => !open.box, "the name dialog");
+  check(dialog.title === texts.TEXT_USERINFO_CAPTION && dialog.text.includes(texts.TEXT_USERINFO_PROMPT) &&
+        dialog.buttons.join() === texts.TEXT_OK_BUTTON, `the name dialog: ${dialog.title}: ${dialog.text} ${dialog.buttons}`);
+  await session.screenshot("name-dialog");
+  await game.key("Enter");
+  const refusal = await game.waitForDialog((open) => open.box, "the refusal of an empty name");
+  check(refusal.title === texts.TEXT_MESSAGE_CAPTION && refusal.text === texts.TEXT_EMPTY_NAME &&
+        refusal.buttons.join() === texts.TEXT_OK_BUTTON, `the refusal: ${refusal.title}: ${refusal.text} ${refusal.buttons}`);
+  await session.screenshot("empty-name");
+  await game.key("Enter");
+  await game.waitForDialog((open) => !open.box, "the name dialog again");
+  await game.clickSelector("#kolvane-147-1000");
+  await game.page.keyboard.type("Tester", { delay: 5 });
+  await game.key("Enter");
+  const question = await game.waitForDialog((open) => open.box && open.text === texts.TEXT_GAME_OVER_RESTART,
+                                            "the restart question");
+  check(question.title === texts.TEXT_MESSAGE_CAPTION && question.buttons.join() === okCancel,
+        `the restart question: ${question.title} ${question.buttons}`);
+  await session.screenshot("restart-question");
+  await game.key("Escape");
+  await game.waitForNoDialog();
+  await game.key("Escape");
+  await requireEnded(game, "Esc after the game");
+  const shown = await pageTexts(game);
+  check(shown.ended === texts.TEXT_PAGE_ENDED && shown.again === texts.TEXT_PAGE_AGAIN, `the end: ${JSON.stringify(shown)}`);
+  await session.screenshot("ended");
+  await requireCleanLog(game);
+}
+
+async function scenarioGameEn(args, art, session) {
+  await playInLanguage(args, art, session, "en");
+}
+
+async function scenarioGameZhTw(args, art, session) {
+  await playInLanguage(args, art, session, "zh_TW");
+}
+
+// The browser's languages of the scenarios that play in a language of their own.
+const SCENARIO_LANGUAGES = { "game-en": "en-GB,en", "game-zh_TW": "zh-TW,zh" };
+
 const SCENARIOS = {
   window: scenarioWindow,
   closing: scenarioClosing,
@@ -1376,10 +1541,14 @@ const SCENARIOS = {
   "record-race-from-disk": scenarioRecordRaceFromDisk,
   "record-race-unlocked": scenarioRecordRaceUnlocked,
   "earlier-record": scenarioEarlierRecord,
+  languages: scenarioLanguages,
+  "game-en": scenarioGameEn,
+  "game-zh_TW": scenarioGameZhTw,
 };
 
 function parseArguments(argv) {
-  const args = parseScenarioArguments("test_kolvane.js", argv, ["page", "resources", "artifacts"], SCENARIOS);
+  const args = parseScenarioArguments("test_kolvane.js", argv, ["page", "resources", "artifacts", "locale", "source"],
+                                      SCENARIOS);
   args.page = path.resolve(args.page);
   args.url = pathToFileURL(args.page).href;
   return args;
@@ -1388,7 +1557,8 @@ function parseArguments(argv) {
 async function main() {
   const args = parseArguments(process.argv.slice(2));
   const art = new Art(args.resources);
-  const session = new Session(args.scenario, args.artifacts);
+  const session = new Session(args.scenario, args.artifacts, SCENARIO_LANGUAGES[args.scenario]
+    ? { languages: SCENARIO_LANGUAGES[args.scenario] } : {});
   try {
     await session.start();
     await SCENARIOS[args.scenario](args, art, session);

@@ -18,7 +18,7 @@ const path = require("path");
 const readline = require("readline");
 const {
   Art, OFF_BOARD, RECORD_GROUP, STORAGE_KEY, Session, TestFailure, check, countBalls, farMove, hasMarks,
-  parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog,
+  gameTexts, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog,
 } = require("./kolvane_page");
 
 const WORKER = "service-worker.js";
@@ -255,22 +255,60 @@ async function scenarioPhone(args, art, session, server) {
   await requireCleanLog(game);
 }
 
+// Under English, the page links the manifest in English, which installs the game under its
+// English name; the original's manifest names the other languages' under translations.
+async function scenarioManifests(args, art, session, server) {
+  const game = await session.open(server.address);
+  await game.waitForGame();
+  const english = gameTexts(args.resources, args.locale, "en");
+  const cdp = await game.page.target().createCDPSession();
+  const manifest = await poll(async () => {
+    const shown = await cdp.send("Page.getAppManifest");
+    return shown.url.endsWith("manifest.en.webmanifest") ? shown : null;
+  }, 5000, "the page to link the English manifest");
+  check(manifest.errors.length === 0, `the English manifest has errors: ${JSON.stringify(manifest.errors)}`);
+  const data = JSON.parse(manifest.data);
+  check(data.name === english.TEXT_MAIN_CAPTION && data.lang === "en", `the English manifest: ${manifest.data}`);
+  const installable = await cdp.send("Page.getInstallabilityErrors");
+  check(installable.installabilityErrors.length === 0,
+        `the browser would not install the site: ${JSON.stringify(installable.installabilityErrors)}`);
+
+  const original = JSON.parse(fs.readFileSync(path.join(server.folder, MANIFEST), "utf8"));
+  const expected = {};
+  for (const language of ["en", "zh_TW"]) {
+    const texts = gameTexts(args.resources, args.locale, language);
+    const tag = language.replace("_", "-");
+    expected[tag] = { name: texts.TEXT_MAIN_CAPTION };
+    const own = JSON.parse(fs.readFileSync(path.join(server.folder, `manifest.${tag}.webmanifest`), "utf8"));
+    check(own.name === texts.TEXT_MAIN_CAPTION && own.lang === tag && own.icons.length === original.icons.length,
+          `manifest.${tag}.webmanifest: ${JSON.stringify(own)}`);
+  }
+  check(original.lang === "zh-CN" && original.name === gameTexts(args.resources, args.locale, "").TEXT_MAIN_CAPTION &&
+        JSON.stringify(original.translations) === JSON.stringify(expected), `the original's manifest: ${JSON.stringify(original)}`);
+  await requireCleanLog(game);
+}
+
+// The browser's languages of the scenarios that play in a language of their own.
+const SCENARIO_LANGUAGES = { manifests: "en-GB,en" };
+
 const SCENARIOS = {
   installable: scenarioInstallable,
   offline: scenarioOffline,
   "new-build": scenarioNewBuild,
   phone: scenarioPhone,
+  manifests: scenarioManifests,
 };
 
 function parseArguments(argv) {
   return parseScenarioArguments("test_site.js", argv, ["site", "server", "python", "page", "make-site", "icons",
-                                                       "texts", "worker", "resources", "artifacts"], SCENARIOS);
+                                                       "texts", "worker", "resources", "artifacts", "locale"], SCENARIOS);
 }
 
 async function main() {
   const args = parseArguments(process.argv.slice(2));
   const art = new Art(args.resources);
-  const session = new Session(`site-${args.scenario}`, args.artifacts);
+  const session = new Session(`site-${args.scenario}`, args.artifacts, SCENARIO_LANGUAGES[args.scenario]
+    ? { languages: SCENARIO_LANGUAGES[args.scenario] } : {});
   const folder = copySite(args.site);
   const server = new SiteServer(args, folder);
   try {

@@ -19,7 +19,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
 # Raise the version whenever the way the machine is made changes.
-version=1
+version=2
 suite=bookworm
 mirror=${KOLVANE_GUEST_MIRROR:-http://deb.debian.org/debian}
 security_mirror=${KOLVANE_GUEST_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
@@ -30,7 +30,8 @@ security_mirror=${KOLVANE_GUEST_SECURITY_MIRROR:-http://deb.debian.org/debian-se
 # convert, Python, and a font with the Chinese texts; and the libraries of the Linux
 # build's kolvane-snapshot, which draws the frames that the raster test holds against
 # GDI's. Wine's X11 driver loads the X extensions' libraries when they are there, as on
-# the build machines: both halves get them.
+# the build machines: both halves get them. Wine takes the user's language from the locale,
+# and a locale that is not there for C: the locales of the tests' languages are made too.
 x_extensions=(libxrender1 libxrandr2 libxi6 libxcursor1 libxcomposite1 libxinerama1 libxfixes3 libxext6)
 packages=(
   linux-image-cloud-amd64 initramfs-tools kmod
@@ -38,12 +39,14 @@ packages=(
   "${x_extensions[@]}" "${x_extensions[@]/%/:i386}"
   xvfb openbox xdotool x11-utils imagemagick python3 fonts-wqy-microhei
   libpangocairo-1.0-0
-  procps
+  procps locales
 )
+locales=(en_US.UTF-8 en_GB.UTF-8 zh_CN.UTF-8 zh_TW.UTF-8 zh_HK.UTF-8 de_DE.UTF-8)
 
 cache_root=${XDG_CACHE_HOME:-$HOME/.cache}/kolvane
 wine_scripts=$here/../../tests/e2e/wine
-key=$( (echo "version $version $suite" && printf '%s\n' "${packages[@]}" && cat "$here/init") | sha256sum | cut -c1-16)
+key=$( (echo "version $version $suite" && printf '%s\n' "${packages[@]}" "${locales[@]}" && cat "$here/init") | sha256sum |
+  cut -c1-16)
 prefix_key=$(cat "$here/make-prefix.sh" "$wine_scripts/session.sh" "$wine_scripts/wine-env.sh" | sha256sum | cut -c1-16)
 machine=$cache_root/guest-$key
 package_cache=$cache_root/guest-packages
@@ -151,6 +154,8 @@ EOF
     echo "guest: some maintainer scripts failed here; the guest finishes them" >&2
   fi
   echo "$(in_root dpkg-query -W -f='.\n' | wc -l) packages installed" >&2
+  printf '%s UTF-8\n' "${locales[@]}" | "${as_root[@]}" tee "$root/etc/locale.gen" >/dev/null
+  in_root locale-gen >>"$work/apt.log" 2>&1
   step_done
 
   step "the system image"

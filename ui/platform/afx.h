@@ -210,6 +210,12 @@ public:
 CWinApp* AfxGetApp();
 void AfxEnableControlContainer();
 
+// A text of the program's string table (the IDS_ ids of res/resource.h), in the language the
+// program speaks: the first of the player's languages that it has, else the original. The
+// text lives as long as the program and is followed by a zero unit, so that its data() is a
+// zero-terminated text; an id that the table lacks answers an empty text.
+std::u16string_view AfxLoadString(uint32_t stringId);
+
 namespace win {
 
 win::BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* controls);

@@ -5,12 +5,13 @@ checked as a software centre and Debian's tools check it.
 Usage: test_package.py --build-dir build/linux
 
 Builds kolvane_VERSION_ARCH.deb in a scratch folder, reads its control fields, unpacks it
-with dpkg -x and checks every file it installs (program, menu entry, icons, AppStream
-metadata, manual page, copyright and changelog); runs desktop-file-validate, appstreamcli
-validate and lintian on them, and prints lintian's findings.
+with dpkg -x and checks every file it installs (program, compiled catalogs, menu entry,
+icons, AppStream metadata, manual page, copyright and changelog); runs desktop-file-validate,
+appstreamcli validate and lintian on them, and prints lintian's findings.
 """
 
 import argparse
+import gettext
 import gzip
 import os
 import re
@@ -23,6 +24,11 @@ from pathlib import Path
 
 ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 METAINFO = "usr/share/metainfo/io.github.kolvane.Kolvane.metainfo.xml"
+# The languages of the catalogs, and the original's, under which the menu entry and the
+# metadata keep their original texts.
+LANGUAGES = [name for line in (Path(__file__).resolve().parents[3] / "po" / "LINGUAS").read_text().splitlines()
+             for name in line.split("#", 1)[0].split()]
+ORIGINAL_LANGUAGE = "zh_CN"
 
 
 class TestFailure(Exception):
@@ -97,6 +103,22 @@ def check_files(root, version):
     result = run(["desktop-file-validate", str(entry)])
     check(result.returncode == 0 and not result.stdout.strip(),
           f"desktop-file-validate:\n{result.stdout}{result.stderr}")
+    # The English comment for every desktop without a language of its own, the original for
+    # zh_CN, and every catalog's language.
+    check("Comment=Line up five balls of one colour" in lines and "Comment[zh_CN]=把五个同色的球排成一行" in lines,
+          f"the menu entry's comments: {lines}")
+    for language in LANGUAGES:
+        if language != "en":
+            check(any(line.startswith(f"Comment[{language}]=") for line in lines),
+                  f"the menu entry has no comment in {language}")
+
+    # Each catalog where gettext looks for it, in its own language.
+    for language in LANGUAGES:
+        catalog = root / f"usr/share/locale/{language}/LC_MESSAGES/kolvane.mo"
+        check(catalog.is_file(), f"no catalog {language}")
+        with catalog.open("rb") as file:
+            header = gettext.GNUTranslations(file).info()
+        check(header.get("language") == language, f"the catalog {language} says it is {header.get('language')}")
 
     for size in ICON_SIZES:
         icon = root / f"usr/share/icons/hicolor/{size}x{size}/apps/kolvane.png"
@@ -106,6 +128,10 @@ def check_files(root, version):
     metainfo = root / METAINFO
     check(metainfo.is_file(), "the AppStream metadata is missing")
     text = metainfo.read_text(encoding="utf-8")
+    languages = set(re.findall(r'<summary xml:lang="([^"]+)">', text))
+    check("<summary>Line up five balls of one colour</summary>" in text
+          and languages == {ORIGINAL_LANGUAGE} | set(LANGUAGES) - {"en"},
+          f"the metadata's summaries are in {sorted(languages)}")
     for wanted in ("<id>io.github.kolvane.Kolvane</id>", "<metadata_license>CC0-1.0</metadata_license>",
                    "<project_license>MIT</project_license>", "<content_rating type=\"oars-1.1\"",
                    "<launchable type=\"desktop-id\">kolvane.desktop</launchable>", "<screenshot type=\"default\">",
@@ -139,6 +165,7 @@ def check_files(root, version):
                 "usr/share/man/man6/kolvane.6.gz", "usr/share/doc/kolvane/copyright",
                 "usr/share/doc/kolvane/changelog.gz"}
     expected |= {f"usr/share/icons/hicolor/{s}x{s}/apps/kolvane.png" for s in ICON_SIZES}
+    expected |= {f"usr/share/locale/{language}/LC_MESSAGES/kolvane.mo" for language in LANGUAGES}
     found = {str(p.relative_to(root)) for p in root.rglob("*") if not p.is_dir()}
     check(found == expected, f"unexpected files {sorted(found - expected)}, missing {sorted(expected - found)}")
 

@@ -8,6 +8,7 @@ library only), input goes through xdotool, window facts come from xwininfo and x
 
 import ctypes
 import ctypes.util
+import json
 import os
 import re
 import select
@@ -26,7 +27,7 @@ from pathlib import Path
 # from here together with the rest.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_common import (ABOUT_AREA, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, EXIT_AREA, FIELD,  # noqa: E402,F401
-                        FRAME, GRID, REPLAY_AREA, Bitmap, TestFailure, cell_centre, check, poll)
+                        FRAME, GRID, REPLAY_AREA, Bitmap, TestFailure, Texts, cell_centre, check, poll)
 
 MAIN_TITLE = "Kolvane(Ulvetta 出品)"
 HOT_KEY = "ctrl+alt+shift+F2"
@@ -366,13 +367,48 @@ class Session:
         return False
 
     def env(self, **changes):
+        """The environment of a program of the session; a change to None removes a variable."""
         env = dict(os.environ)
         env.pop("WAYLAND_DISPLAY", None)
         env.update(DISPLAY=self.display, XDG_DATA_HOME=str(self.folder / "data"),
                    XDG_CONFIG_HOME=str(self.folder / "config"), XDG_CACHE_HOME=str(self.folder / "cache"),
                    XDG_RUNTIME_DIR=str(self.folder / "runtime"), NO_AT_BRIDGE="1")
-        env.update(changes)
+        for name, value in {**getattr(self, "accessibility", {}), **changes}.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         return env
+
+    def start_accessibility(self):
+        """A D-Bus session and the accessibility bus on it, so that the programs started from now
+        on can be read as a screen reader reads them (accessible_windows)."""
+        read_end, write_end = os.pipe()
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                               pass_fds=[write_end], env=self.env(), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=open(self.folder / "dbus.log", "wb"),
+                               start_new_session=True)
+        os.close(write_end)
+        self.processes.append(bus)
+        address = b""
+        deadline = time.monotonic() + 10
+        while not address.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            check(ready, "the D-Bus session did not say its address")
+            piece = os.read(read_end, 256)
+            check(piece, "the D-Bus session ended before saying its address")
+            address += piece
+        os.close(read_end)
+        self.accessibility = {"DBUS_SESSION_BUS_ADDRESS": address.decode().strip(), "NO_AT_BRIDGE": None}
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], log="at-spi.log")
+
+    def accessible_windows(self, game):
+        """The program's windows as a screen reader reads them: role, title, texts, buttons."""
+        reader = Path(__file__).resolve().parent / "accessible.py"
+        result = subprocess.run(["/usr/bin/python3", str(reader), str(game.process.pid)], env=self.env(),
+                                capture_output=True, text=True, timeout=30)
+        check(result.returncode == 0, f"the accessibility tree cannot be read: {result.stderr.strip()}")
+        return json.loads(result.stdout)
 
     def spawn(self, command, log, stdout=subprocess.DEVNULL, **env_changes):
         process = subprocess.Popen(command, env=self.env(**env_changes), stdin=subprocess.DEVNULL,
@@ -444,8 +480,8 @@ class Game:
     def wait_no_window(self, title_pattern, timeout=5):
         poll(lambda: not self.windows(title_pattern), timeout, 0.05, f"no window titled {title_pattern}")
 
-    def wait_main(self, timeout=15):
-        self.main = self.wait_window("^" + re.escape(MAIN_TITLE) + "$", timeout)
+    def wait_main(self, timeout=15, title=MAIN_TITLE):
+        self.main = self.wait_window("^" + re.escape(title) + "$", timeout)
         # The first frame is drawn when the background shows in the client area.
         poll(lambda: self.capture().rgb(5, 5) == BACKGROUND, timeout, 0.02, "the first frame")
         return self.main

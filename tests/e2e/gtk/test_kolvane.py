@@ -20,7 +20,7 @@ import time
 from pathlib import Path
 
 from kolvane_e2e import (ABOUT_AREA, BACKGROUND, CELL, EXIT_AREA, FIELD, FRAME, GRID,
-                         HOT_KEY, MAIN_TITLE, REPLAY_AREA, Art, Session, TestFailure, cell_centre, check,
+                         HOT_KEY, MAIN_TITLE, REPLAY_AREA, Art, Session, TestFailure, Texts, cell_centre, check,
                          distances_from, far_move, has_marks, neighbours, poll, run_scenario,
                          run_through)
 
@@ -347,11 +347,11 @@ def scenario_about(args, art):
         require_clean_log(game)
 
 
-def play_to_the_end(game, art, turns_allowed=120):
+def play_to_the_end(game, art, turns_allowed=120, name_title=NAME_DIALOG_TITLE):
     """Plays moves that make no line until the game ends; answers the number of turns."""
     frames = Frames(game)
     for turn in range(turns_allowed):
-        if game.windows(NAME_DIALOG_TITLE):
+        if game.windows(name_title):
             return turn
         board = stable_board(game, art)
         # Short moves that make no line keep the score at 0; longer ones serve when every
@@ -373,7 +373,7 @@ def play_to_the_end(game, art, turns_allowed=120):
         game.move_mouse(*OFF_BOARD)
 
         def turn_done():
-            if game.windows(NAME_DIALOG_TITLE):
+            if game.windows(name_title):
                 return True
             image = frames.session.x.capture(*frames.rect)
             shown = art.read_board(image)
@@ -762,6 +762,171 @@ def scenario_name_field(args, art):
             require_clean_log(probe)
 
 
+# --- Languages --------------------------------------------------------------------------
+
+# The player's language settings and the catalog each gives (None: the original).
+LANGUAGE_SETTINGS = [
+    ({"LANG": "C.UTF-8"}, None),
+    ({"LANG": "zh_CN.UTF-8"}, None),
+    ({"LANG": "de_DE.UTF-8"}, None),
+    ({"LANG": "en_US.UTF-8", "LANGUAGE": "zh_CN"}, None),
+    ({"LANG": "en_US.UTF-8"}, "en"),
+    ({"LANG": "en_GB.UTF-8"}, "en"),
+    ({"LANG": "de_DE.UTF-8", "LANGUAGE": "de:en"}, "en"),
+    ({"LANG": "zh_TW.UTF-8"}, "zh_TW"),
+    ({"LANG": "zh_HK.UTF-8"}, "zh_TW"),
+    ({"LANG": "en_US.UTF-8", "LC_MESSAGES": "zh_TW.UTF-8"}, "zh_TW"),
+]
+# The variables of the language, cleared before each setting's own are set.
+LANGUAGE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+
+
+def texts_in(args, language):
+    catalog = None
+    if language:
+        catalog = args.build_dir / "share" / "locale" / language / "LC_MESSAGES" / "kolvane.mo"
+    return Texts(args.resources / "texts.h", catalog)
+
+
+def language_environment(setting):
+    return {**{name: None for name in LANGUAGE_VARIABLES}, **setting}
+
+
+def text_bands(image):
+    """The pixels of the three text lines' rows, where a new game shows the same whatever its
+    balls: the record line above the board, and the score and level lines beside it."""
+    rows = [(x, y) for y in range(18, 38) for x in range(28, 620)]
+    rows += [(x, y) for y in list(range(48, 68)) + list(range(88, 108)) for x in range(455, 620)]
+    return bytes(channel for point in rows for channel in image.rgb(*point))
+
+
+def scenario_languages(args, art):
+    """The game speaks the first of the player's languages that it has, by gettext's rules;
+    every setting that asks for no language it has shows the original, pixel for pixel."""
+    with Session("languages", args.artifacts) as session:
+        original_bands = None
+        for number, (setting, language) in enumerate(LANGUAGE_SETTINGS):
+            texts = texts_in(args, language)
+            described = " ".join(f"{name}={value}" for name, value in setting.items()) or "no language variable"
+            game = session.start_game(args.program, **language_environment(setting))
+            game.wait_main(title=texts["TEXT_MAIN_CAPTION"])
+            game.move_mouse(*OFF_BOARD)
+            time.sleep(0.2)
+            bands = text_bands(game.capture())
+            if language is None:
+                original_bands = original_bands or bands
+                check(bands == original_bands, f"{described}: the text lines differ from the original's")
+            else:
+                check(original_bands is not None and bands != original_bands,
+                      f"{described}: the text lines are the original's, expected {language}")
+            session.screenshot(f"setting-{number}-{language or 'original'}")
+            game.close()
+            require_exit(game, f"the close button under {described}")
+            require_clean_log(game)
+
+
+def accessible_window(session, game, title=None):
+    """The program's window of that title, or its message box, as a screen reader reads it,
+    once it can. (A message box is read by its kind, not by its title.)"""
+    seen = []
+
+    def found():
+        seen[:] = session.accessible_windows(game)
+        return next((window for window in seen
+                     if (window["title"] == title if title is not None else window["role"] == "alert")), None)
+    try:
+        return poll(found, 10, 0.2, f"the accessible window {title or 'of the message box'}")
+    except TestFailure as failure:
+        raise TestFailure(f"{failure}; the program shows {seen}") from None
+
+
+def check_texts(window, texts, buttons, what):
+    for text in texts:
+        check(text in window["texts"], f"{what}: {text!r} is not among {window['texts']}")
+    check(window["buttons"] == buttons, f"{what}: buttons {window['buttons']}, expected {buttons}")
+
+
+def play_in_language(args, art, language, setting):
+    """One whole game in a language, read as a screen reader reads it: the questions, the
+    About box, the name dialog and its refusal, and the restart question."""
+    texts = texts_in(args, language)
+    with Session(f"game-{language}", args.artifacts) as session:
+        session.start_accessibility()
+        session.registry_path().parent.mkdir(parents=True)
+        session.registry_path().write_text(
+            "[HKEY_LOCAL_MACHINE\\Software\\Ulvetta\\Kolvane\\TopUser]\nScores=dword:fffffffb\n", encoding="utf-8")
+        game = session.start_game(args.program, **language_environment(setting))
+        game.wait_main(title=texts["TEXT_MAIN_CAPTION"])
+        caption = texts["TEXT_MESSAGE_CAPTION"]
+        box_title = "^" + re.escape(caption) + "$"
+        ok_cancel = [texts["TEXT_OK_BUTTON"], texts["TEXT_CANCEL_BUTTON"]]
+
+        for area, question, name in ((EXIT_AREA, "TEXT_CONFIRM_EXIT", "exit"),
+                                     (REPLAY_AREA, "TEXT_CONFIRM_REPLAY", "replay")):
+            game.click(*area_centre(area))
+            box = game.wait_window(box_title)
+            check_texts(accessible_window(session, game), [texts[question]], ok_cancel, f"the {name} question")
+            session.screenshot(f"{name}-question")
+            game.key("Escape", window=box)
+            game.wait_no_window(box_title)
+
+        game.click(*area_centre(ABOUT_AREA))
+        about = game.wait_window("^" + re.escape(texts["TEXT_ABOUT_CAPTION"]) + "$")
+        check_texts(accessible_window(session, game, texts["TEXT_ABOUT_CAPTION"]),
+                    [texts[name] for name in ("TEXT_ABOUT_DESCRIPTION", "TEXT_ABOUT_NOTE", "TEXT_ABOUT_CONTACT_FIRST",
+                                              "TEXT_ABOUT_CONTACT_SECOND")],
+                    [texts["TEXT_OK_BUTTON"]], "the About box")
+        time.sleep(0.3)
+        session.screenshot("about")
+        game.key("Escape", window=about)
+        game.wait_no_window("^" + re.escape(texts["TEXT_ABOUT_CAPTION"]) + "$")
+
+        name_title = "^" + re.escape(texts["TEXT_USERINFO_CAPTION"]) + "$"
+        play_to_the_end(game, art, name_title=name_title)
+        dialog = game.wait_window(name_title)
+        check_texts(accessible_window(session, game, texts["TEXT_USERINFO_CAPTION"]), [texts["TEXT_USERINFO_PROMPT"]],
+                    [texts["TEXT_OK_BUTTON"]], "the name dialog")
+        time.sleep(0.3)
+        session.screenshot("name-dialog")
+        game.key("Return", window=dialog)
+        refusal = game.wait_window(box_title)
+        check(game.transient_for(refusal) == dialog, "the refusal must belong to the name dialog")
+        check_texts(accessible_window(session, game), [texts["TEXT_EMPTY_NAME"]], [texts["TEXT_OK_BUTTON"]],
+                    "the refusal of an empty name")
+        session.screenshot("empty-name")
+        game.key("Return", window=refusal)
+        game.wait_no_window(box_title)
+        game.key("Tab", window=dialog)
+        session.xdotool("type", "--delay", 30, "Tester")
+        game.key("Return", window=dialog)
+        game.wait_no_window(name_title)
+
+        question = game.wait_window(box_title)
+        check_texts(accessible_window(session, game), [texts["TEXT_GAME_OVER_RESTART"]], ok_cancel,
+                    "the restart question")
+        session.screenshot("restart-question")
+        game.key("Escape", window=question)
+        game.wait_no_window(box_title)
+        check(read_registry(session).get("username") == "expand_sz:Tester", "the name was not stored")
+        game.key("Escape", window=game.main)
+        require_exit(game, "Esc after the game")
+        # ATK itself complains, now and then, of the states of accessible objects that the
+        # reader asked about while their widgets went; anything else is the program's.
+        problems = [line for line in game.problems_logged()
+                    if "Atk-CRITICAL" not in line and "g_object_unref: assertion" not in line]
+        check(not problems, "the program reported problems:\n" + "\n".join(problems))
+
+
+def scenario_game_en(args, art):
+    """A whole game in English, for a British English setting."""
+    play_in_language(args, art, "en", {"LANG": "en_GB.UTF-8"})
+
+
+def scenario_game_zh_tw(args, art):
+    """A whole game in Traditional Chinese, for a Hong Kong setting behind German."""
+    play_in_language(args, art, "zh_TW", {"LANG": "de_DE.UTF-8", "LANGUAGE": "de:zh_HK"})
+
+
 SCENARIOS = {
     "window": scenario_window,
     "closing": scenario_closing,
@@ -776,6 +941,9 @@ SCENARIOS = {
     "name-field": scenario_name_field,
     "keyboard": scenario_keyboard,
     "placement": scenario_placement,
+    "languages": scenario_languages,
+    "game-en": scenario_game_en,
+    "game-zh_TW": scenario_game_zh_tw,
 }
 
 

@@ -19,7 +19,7 @@ target_link_libraries(kolvane-gtk-probe PRIVATE kolvane_afx kolvane_gtk)
 
 set(KOLVANE_GTK_E2E_SCENARIOS
   window closing exit-question walk about full-game hot-key-taken no-display install message-boxes name-field
-  keyboard placement
+  keyboard placement languages game-en game-zh_TW
 )
 foreach(scenario IN LISTS KOLVANE_GTK_E2E_SCENARIOS)
   add_test(

@@ -1,20 +1,31 @@
 #!/usr/bin/env python3
 """Checks what Kolvane.exe is made of: a GUI program that imports only Windows' own DLLs,
-and its resources: every resource by type, id and language, the dialog templates and the
-version resource decoded and held against the texts of res/texts.h, and the manifest's
-processor architecture.
+and its resources: every resource by type, id and language, the dialog templates, the
+string table and the version resource decoded and held against the texts of res/texts.h,
+and the manifest's processor architecture. With the folder of the compiled catalogs, each
+language of po/LINGUAS too: its templates (the original's but for their texts, and the
+layout its catalog gives) and its string table against its catalog, and its version table.
 
-Usage: check_resources.py PROGRAM TEXTS_H ARCHITECTURE OBJDUMP
+Usage: check_resources.py PROGRAM TEXTS_H ARCHITECTURE OBJDUMP [SHARE_LOCALE]
 """
 
 import re
 import struct
 import subprocess
 import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "po"))
+from catalogs import parse_layout, read_catalog, read_layouts, read_linguas, windows_language  # noqa: E402
 
 CHINESE = 0x0804
 ENGLISH_US = 0x0409
-RT_BITMAP, RT_ICON, RT_DIALOG, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 2, 3, 5, 14, 16, 24
+RT_BITMAP, RT_ICON, RT_DIALOG, RT_STRING, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 2, 3, 5, 6, 14, 16, 24
+# The string table's block: the ids 256 to 271, IDS_LANGUAGE first.
+STRING_BLOCK = 17
+STRING_IDS = ("IDS_LANGUAGE", "TEXT_MESSAGE_CAPTION", "TEXT_CONFIRM_EXIT", "TEXT_CONFIRM_REPLAY", "TEXT_LEVEL_UP",
+              "TEXT_GAME_OVER_RESTART", "TEXT_KEEP_LEVEL", "TEXT_EMPTY_NAME", "TEXT_SCORE_LINE", "TEXT_LEVEL_LINE",
+              "TEXT_RECORD_LINE", "TEXT_NO_RECORD_LINE", "TEXT_NAME_SHORTENED")
 
 WS_POPUP, WS_VISIBLE, WS_CAPTION, WS_SYSMENU, WS_MINIMIZEBOX = 0x80000000, 0x10000000, 0x00C00000, 0x00080000, \
     0x00020000
@@ -42,18 +53,30 @@ def read_texts(path):
 
 
 def list_resources(program):
+    """Each resource's languages, by its type and id."""
     resources = {}
     output = subprocess.run(["wrestool", "-l", program], capture_output=True, text=True, check=True).stdout
     for line in output.splitlines():
         match = re.match(r"--type=(\d+) --name=(\d+) --language=(\d+)", line)
         if match:
-            resources[(int(match.group(1)), int(match.group(2)))] = int(match.group(3))
-    return resources
+            resources.setdefault((int(match.group(1)), int(match.group(2))), []).append(int(match.group(3)))
+    return {key: sorted(languages) for key, languages in resources.items()}
 
 
-def extract(program, kind, name):
-    return subprocess.run(["wrestool", "-x", "--raw", f"--type={kind}", f"--name={name}", program],
-                          capture_output=True, check=True).stdout
+def extract(program, kind, name, language=CHINESE):
+    return subprocess.run(["wrestool", "-x", "--raw", f"--type={kind}", f"--name={name}", f"--language={language}",
+                           program], capture_output=True, check=True).stdout
+
+
+def parse_strings(data):
+    """A block of the string table: sixteen strings, each its length in units, then its units."""
+    reader = Reader(data)
+    strings = []
+    for _ in range(16):
+        length = reader.take("H")
+        strings.append(data[reader.offset:reader.offset + 2 * length].decode("utf-16-le"))
+        reader.offset += 2 * length
+    return strings
 
 
 class Reader:
@@ -108,8 +131,8 @@ def parse_dialog(data):
     return dialog
 
 
-def check_dialog(program, name, expected):
-    dialog = parse_dialog(extract(program, RT_DIALOG, name))
+def check_dialog(program, name, expected, language=CHINESE):
+    dialog = parse_dialog(extract(program, RT_DIALOG, name, language))
     for key in ("caption", "style", "ex_style", "rect", "font"):
         expect(expected[key], dialog.get(key), f"dialog {name} {key}")
     expect(len(expected["items"]), len(dialog["items"]), f"dialog {name} number of controls")
@@ -152,7 +175,9 @@ def parse_version(data):
         elif child["key"] == "VarFileInfo":
             for var in child["children"]:
                 if var["key"] == "Translation":
-                    info["translation"] = struct.unpack("<HH", var["value"][:4])
+                    words = struct.unpack(f"<{len(var['value']) // 2}H", var["value"])
+                    info["translations"] = list(zip(words[0::2], words[1::2]))
+                    info["translation"] = info["translations"][0]
     return info
 
 
@@ -172,18 +197,61 @@ def check_program(program, architecture, objdump):
            "PE32 for x86, PE32+ for amd64")
 
 
+def check_languages(program, texts, languages, original_strings):
+    """Each language's templates are the original's with the texts translated and the
+    catalog's layout; its string table is the original's translated, naming its language."""
+    layouts = read_layouts(Path(__file__).resolve().parents[3] / "res" / "layouts.h")
+    layout_of = {143: layouts["LAYOUT_ABOUTBOX"], 147: layouts["LAYOUT_USERINFO"]}
+    for language, (name, catalog) in languages.items():
+        def translated(text):
+            return catalog.get(text, text) if text else text
+        for dialog_id in (102, 143, 147):
+            original = parse_dialog(extract(program, RT_DIALOG, dialog_id))
+            shown = parse_dialog(extract(program, RT_DIALOG, dialog_id, language))
+            what = f"{name}'s dialog {dialog_id}"
+            expect(translated(original["caption"]), shown["caption"], f"{what} caption")
+            for key in ("style", "ex_style", "font"):
+                expect(original[key], shown[key], f"{what} {key}")
+            rects = [item["rect"] for item in original["items"]]
+            size = original["rect"][2:]
+            if dialog_id in layout_of:
+                context, layout = layout_of[dialog_id]
+                size, rects = parse_layout(catalog.get(context + "\x04" + layout, layout))
+            expect((0, 0) + tuple(size), shown["rect"], f"{what} size")
+            expect(len(original["items"]), len(shown["items"]), f"{what} number of controls")
+            for index, (want, item) in enumerate(zip(original["items"], shown["items"])):
+                for key in ("style", "id", "class"):
+                    expect(want[key], item[key], f"{what} control {index} {key}")
+                expect(tuple(rects[index]), item["rect"], f"{what} control {index} place")
+                expect(translated(want["text"]) if isinstance(want["text"], str) else want["text"], item["text"],
+                       f"{what} control {index} text")
+        strings = parse_strings(extract(program, RT_STRING, STRING_BLOCK, language))
+        expect([name] + [catalog.get(text, text) for text in original_strings[1:13]] + [""] * 3, strings,
+               f"{name}'s string table")
+
+
 def main():
     program, texts_path, architecture, objdump = sys.argv[1:5]
+    catalogs_dir = Path(sys.argv[5]) if len(sys.argv) > 5 else None
     texts = read_texts(texts_path)
     check_program(program, architecture, objdump)
 
+    # The catalogs' languages, each with its Windows language.
+    languages = {}
+    if catalogs_dir is not None:
+        for language in read_linguas(Path(texts_path).resolve().parents[1] / "po" / "LINGUAS"):
+            languages[windows_language(language)] = (language,
+                                                     read_catalog(catalogs_dir / language / "LC_MESSAGES" / "kolvane.mo"))
+    everywhere = sorted([CHINESE] + list(languages))
+
     resources = list_resources(program)
-    wanted = {(RT_DIALOG, 102): CHINESE, (RT_DIALOG, 143): CHINESE, (RT_DIALOG, 147): CHINESE,
-              (RT_GROUP_ICON, 128): CHINESE, (RT_VERSION, 1): CHINESE, (RT_MANIFEST, 1): ENGLISH_US}
+    wanted = {(RT_DIALOG, 102): everywhere, (RT_DIALOG, 143): everywhere, (RT_DIALOG, 147): everywhere,
+              (RT_STRING, STRING_BLOCK): everywhere,
+              (RT_GROUP_ICON, 128): [CHINESE], (RT_VERSION, 1): [CHINESE], (RT_MANIFEST, 1): [ENGLISH_US]}
     for bitmap in (133, 134, 135, 136, 137, 138, 142, 145, 146):
-        wanted[(RT_BITMAP, bitmap)] = CHINESE
+        wanted[(RT_BITMAP, bitmap)] = [CHINESE]
     for key, language in wanted.items():
-        expect(language, resources.get(key), f"resource type {key[0]} id {key[1]} language")
+        expect(language, resources.get(key), f"resource type {key[0]} id {key[1]} languages")
     unexpected = sorted(key for key in resources if key not in wanted and key[0] != RT_ICON)
     expect([], unexpected, "resources beyond the script's")
     expect(1, sum(1 for key in resources if key[0] == RT_GROUP_ICON), "icon groups")
@@ -221,6 +289,10 @@ def main():
     expect("确定", texts["TEXT_OK_BUTTON"], "the OK button")
     expect(True, texts["TEXT_MAIN_CAPTION"].startswith("Kolvane("), "the game window's caption")
 
+    original_strings = parse_strings(extract(program, RT_STRING, STRING_BLOCK))
+    expect(["zh_CN"] + [texts[name] for name in STRING_IDS[1:]] + [""] * 3, original_strings, "the string table")
+    check_languages(program, texts, languages, original_strings)
+
     version = parse_version(extract(program, RT_VERSION, 1))
     expect("VS_VERSION_INFO", version["key"], "version resource key")
     expect(0xFEEF04BD, version["signature"], "fixed file information signature")
@@ -228,7 +300,16 @@ def main():
     expect((1, 0, 0, 1), version["product_version"], "product version")
     expect(0x4, version["file_os"], "file OS (VOS__WINDOWS32)")
     expect(1, version["file_type"], "file type (application)")
-    expect(["080403a8"], list(version["tables"]), "string tables")
+    expect(["080403a8"] + [f"{language:04x}04b0" for language in languages], list(version["tables"]),
+           "string tables")
+    for language, (name, catalog) in languages.items():
+        table = version["tables"].get(f"{language:04x}04b0", {})
+        expect(catalog[texts["TEXT_FILE_DESCRIPTION"]], table.get("FileDescription"), f"{name}'s file description")
+        for key in ("FileVersion", "ProductVersion", "InternalName", "OriginalFilename", "CompanyName",
+                    "LegalCopyright", "ProductName"):
+            expect(version["tables"].get("080403a8", {}).get(key), table.get(key), f"{name}'s version string {key}")
+    expect([(0x0804, 0x03A8)] + [(language, 1200) for language in languages], version.get("translations"),
+           "the version's languages")
     strings = version["tables"].get("080403a8", {})
     for key, value in (("FileVersion", "1.0.0.1"), ("ProductVersion", "1.0.0.1"), ("InternalName", "Kolvane.exe"),
                        ("OriginalFilename", "Kolvane.exe")):
@@ -237,7 +318,7 @@ def main():
         expect(True, bool(strings.get(key)), f"version string {key} present")
     expect((0x0804, 0x03A8), version["translation"], "Translation")
 
-    manifest = extract(program, RT_MANIFEST, 1).decode("utf-8")
+    manifest = extract(program, RT_MANIFEST, 1, ENGLISH_US).decode("utf-8")
     expect(True, 'name="Microsoft.Windows.Common-Controls"' in manifest, "manifest names the common controls")
     expect(True, 'version="6.0.0.0"' in manifest, "manifest asks for version 6")
     expect(True, f'processorArchitecture="{architecture}"' in manifest, f"manifest architecture {architecture}")

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Plays Kolvane.exe under wine like a player, in the X server and prefix that
-run-e2e.sh prepared: clicks and keys through xdotool, checks read back from screenshots.
+run-e2e.sh prepared: clicks and keys through xdotool, checks read back from screenshots, and
+the texts of the dialogs read from USER (window_texts.exe).
 
-Usage: kolvane_e2e.py TEST PROGRAM RESOURCE_DIR SHOT_DIR
+Usage: kolvane_e2e.py TEST PROGRAM RESOURCE_DIR SHOT_DIR [WINDOW_TEXTS CATALOG...]
+       (the tests of languages take the reader of the dialogs' texts and each language's
+       compiled catalog, LANG/LC_MESSAGES/kolvane.mo)
 """
 
 import ctypes
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -17,7 +21,7 @@ from pathlib import Path
 # The helpers both end-to-end drivers share live one folder up.
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 from e2e_common import (BACKGROUND, BLACK, FIELD, FRAME, GRID, TIME_SCALE, WHITE, Bitmap,  # noqa: E402,F401
-                        TestFailure, cell_centre, check, poll)
+                        TestFailure, Texts, cell_centre, check, poll)
 
 MAIN_TITLE = "^Kolvane\\(Ulvetta"
 MESSAGE_TITLE = "^提示$"
@@ -29,7 +33,9 @@ WINE = os.environ.get("WINELOADER", "/usr/lib/wine/wine64")
 
 
 def run(*args, check_status=True):
-    result = subprocess.run(args, capture_output=True, text=True)
+    # Wine's own tools (reg) write in the console's code page, GBK under zh_CN.UTF-8: what
+    # is not UTF-8 is replaced, as nothing here reads their words.
+    result = subprocess.run(args, capture_output=True, text=True, encoding="utf-8", errors="replace")
     if check_status and result.returncode != 0:
         raise TestFailure(f"{' '.join(args)} failed: {result.stderr.strip()}")
     return result.stdout
@@ -125,10 +131,12 @@ class Shot:
 
 
 class Game:
-    def __init__(self, program, resources, shots):
+    def __init__(self, program, resources, shots, env=None, main_title=MAIN_TITLE):
         self.program = program
         self.resources = resources
         self.shots = shots
+        self.env = env
+        self.main_title = main_title
         self.process = None
         self.window = None
         self.origin = (0, 0)
@@ -138,8 +146,9 @@ class Game:
         # The game window opens in the middle of the screen, where the X server puts the
         # pointer: the pointer waits in a corner, so that no hover frame shows at the start.
         xdotool("mousemove", "1010", "760")
-        self.process = subprocess.Popen([WINE, self.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.window = wait_for_window(MAIN_TITLE, timeout=60)
+        self.process = subprocess.Popen([WINE, self.program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=self.env)
+        self.window = wait_for_window(self.main_title, timeout=60)
         # The first frame is drawn once the window shows; wait for the board frame.
         poll(lambda: self.shot().pixel(*self.screen(30, 50)) == FRAME, 20, 0.1, "the first frame")
         return self
@@ -610,7 +619,7 @@ def registry_values(program):
     return values
 
 
-def play_to_the_name_dialog(game):
+def play_to_the_name_dialog(game, name_title=NAME_TITLE, message_title=MESSAGE_TITLE):
     """Plays moves until the game ends above the record; answers the name dialog's window."""
     turns = 0
     name_dialog = None
@@ -621,7 +630,7 @@ def play_to_the_name_dialog(game):
         if move is None:
             # The last turn filled the board after its walk was seen: the game has ended and
             # the name dialog is on its way.
-            name_dialog = wait_for_window(NAME_TITLE)
+            name_dialog = wait_for_window(name_title)
             break
         source, target, _ = move
         game.click(*cell_centre(*source))
@@ -631,13 +640,13 @@ def play_to_the_name_dialog(game):
         # After the turn: maybe a level-up message, maybe the end of the game.
         deadline = time.monotonic() + 3
         while time.monotonic() < deadline:
-            name_dialog = (find_windows(NAME_TITLE) or [None])[0]
+            name_dialog = (find_windows(name_title) or [None])[0]
             if name_dialog:
                 break
-            message = (find_windows(MESSAGE_TITLE) or [None])[0]
+            message = (find_windows(message_title) or [None])[0]
             if message:
                 game.key(message, "Return")
-                wait_for_no_window(MESSAGE_TITLE)
+                wait_for_no_window(message_title)
             after = game.board(game.shot())
             if after[source] is None and after[target] is not None and after != board:
                 break
@@ -745,6 +754,180 @@ def test_record_kept(game):
         second.stop()
 
 
+# Languages.
+
+# The player's language settings and the catalog each gives (None: the original). Under wine
+# they are the POSIX locale's, which wine makes the user's languages.
+LANGUAGE_SETTINGS = [
+    ({"LANG": "C.UTF-8"}, None),
+    ({"LANG": "zh_CN.UTF-8"}, None),
+    ({"LANG": "de_DE.UTF-8"}, None),
+    ({"LANG": "en_US.UTF-8", "LANGUAGE": "zh_CN"}, None),
+    ({"LANG": "en_US.UTF-8"}, "en"),
+    ({"LANG": "en_GB.UTF-8"}, "en"),
+    ({"LANG": "de_DE.UTF-8", "LANGUAGE": "de:en"}, "en"),
+    ({"LANG": "zh_TW.UTF-8"}, "zh_TW"),
+    ({"LANG": "zh_HK.UTF-8"}, "zh_TW"),
+]
+LANGUAGE_VARIABLES = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+# The buttons of a message box come from Windows, in the user's language.
+OK_CANCEL = {None: ["OK", "Cancel"], "en": ["OK", "Cancel"], "zh_TW": ["確定", "取消"]}
+
+
+def language_environment(setting):
+    env = {name: value for name, value in os.environ.items() if name not in LANGUAGE_VARIABLES}
+    env.update(setting)
+    return env
+
+
+def exact(title):
+    return "^" + re.escape(title) + "$"
+
+
+class Languages:
+    """The extra arguments of the tests of languages: the reader of the dialogs' texts and the
+    catalogs, by the name of their language's folder."""
+
+    def __init__(self, arguments):
+        self.reader = arguments[0]
+        self.catalogs = {Path(catalog).parent.parent.name: catalog for catalog in arguments[1:]}
+
+    def texts(self, language):
+        return Texts(os.path.join(RESOURCES, "texts.h"), self.catalogs[language] if language else None)
+
+    def dialogs(self):
+        """The dialog windows open now: title, texts and buttons, as the player reads them."""
+        output = run(WINE, self.reader)
+        windows = []
+        for line in output.splitlines():
+            kind, _, text = line.rstrip("\r").partition(" ")
+            text = text.replace("\\n", "\n")
+            if kind == "window":
+                windows.append({"title": text, "texts": [], "buttons": []})
+            elif windows and kind in ("text", "button"):
+                windows[-1][kind + "s"].append(text)
+        return windows
+
+    def dialog(self, title, text):
+        """The dialog of that title that shows that text, once USER has it."""
+        seen = []
+
+        def found():
+            seen[:] = self.dialogs()
+            return next((window for window in seen if window["title"] == title and text in window["texts"]), None)
+        try:
+            return poll(found, 10 * TIME_SCALE, 0.3, f"the dialog {title!r} with {text!r}")
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; the desktop shows {seen}") from None
+
+
+RESOURCES = ""
+LANGUAGES = None
+
+
+def text_bands(game, shot):
+    """The three text lines' rows, which a new game shows alike whatever its balls."""
+    points = [(x, y) for y in range(18, 38) for x in range(28, 620)]
+    points += [(x, y) for y in list(range(48, 68)) + list(range(88, 108)) for x in range(455, 620)]
+    return bytes(channel for point in points for channel in game.pixel(shot, *point))
+
+
+def test_languages(game):
+    """The program speaks the first of the user's languages that it has, else the original,
+    whatever Windows' own choice of a resource would fall back to; the settings that ask for
+    no language it has show the original, pixel for pixel."""
+    original = None
+    for number, (setting, language) in enumerate(LANGUAGE_SETTINGS):
+        texts = LANGUAGES.texts(language)
+        described = " ".join(f"{name}={value}" for name, value in setting.items())
+        player = Game(game.program, game.resources, game.shots, env=language_environment(setting),
+                      main_title=exact(texts["TEXT_MAIN_CAPTION"]))
+        try:
+            player.start()
+            xdotool("mousemove", *(str(v) for v in player.screen(600, 300)))
+            time.sleep(0.3)
+            shot = player.shot()
+            player.save(shot, f"setting-{number}-{language or 'original'}")
+            bands = text_bands(player, shot)
+            if language is None:
+                original = original or bands
+                check(bands == original, f"{described}: the text lines differ from the original's")
+            else:
+                check(original is not None and bands != original, f"{described}: the original's text lines")
+            player.key(player.window, "Escape")
+            check(player.wait_for_exit() == 0, f"{described}: Esc ends the program with exit code 0")
+        finally:
+            player.stop()
+
+
+def play_in_language(game, language, setting):
+    """One whole game in a language: the questions, the About box, the name dialog and its
+    refusal and the restart question, each read from USER against the language's catalog;
+    the message boxes' buttons are Windows' own, in the user's language."""
+    texts = LANGUAGES.texts(language)
+    store_record(game.program, None, -5)
+    player = Game(game.program, game.resources, game.shots, env=language_environment(setting),
+                  main_title=exact(texts["TEXT_MAIN_CAPTION"]))
+    caption = texts["TEXT_MESSAGE_CAPTION"]
+    try:
+        player.start()
+        for point, question, name in (((510, 210), "TEXT_CONFIRM_EXIT", "exit"),
+                                      ((510, 150), "TEXT_CONFIRM_REPLAY", "replay")):
+            player.click(*point)
+            box = wait_for_window(exact(caption))
+            shown = LANGUAGES.dialog(caption, texts[question])
+            check(shown["buttons"] == OK_CANCEL[language], f"the {name} question's buttons: {shown['buttons']}")
+            player.save(Shot(), f"{name}_question")
+            player.key(box, "Escape")
+            wait_for_no_window(exact(caption))
+
+        player.click(530, 436)
+        about = wait_for_window(exact(texts["TEXT_ABOUT_CAPTION"]))
+        shown = LANGUAGES.dialog(texts["TEXT_ABOUT_CAPTION"], texts["TEXT_ABOUT_DESCRIPTION"])
+        for name in ("TEXT_ABOUT_NOTE", "TEXT_ABOUT_CONTACT_FIRST", "TEXT_ABOUT_CONTACT_SECOND"):
+            check(texts[name] in shown["texts"], f"the About box lacks {texts[name]!r}: {shown}")
+        check(shown["buttons"] == [texts["TEXT_OK_BUTTON"]], f"the About box's button: {shown['buttons']}")
+        player.save(Shot(), "about")
+        player.key(about, "Escape")
+        wait_for_no_window(exact(texts["TEXT_ABOUT_CAPTION"]))
+
+        name_dialog = play_to_the_name_dialog(player, exact(texts["TEXT_USERINFO_CAPTION"]), exact(caption))
+        shown = LANGUAGES.dialog(texts["TEXT_USERINFO_CAPTION"], texts["TEXT_USERINFO_PROMPT"])
+        check(shown["buttons"] == [texts["TEXT_OK_BUTTON"]], f"the name dialog's button: {shown['buttons']}")
+        player.save(Shot(), "name_dialog")
+        player.key(name_dialog, "Return")
+        refusal = wait_for_window(exact(caption))
+        shown = LANGUAGES.dialog(caption, texts["TEXT_EMPTY_NAME"])
+        check(shown["buttons"] == OK_CANCEL[language][:1], f"the refusal's button: {shown['buttons']}")
+        player.save(Shot(), "empty_name")
+        player.key(refusal, "Return")
+        wait_for_no_window(exact(caption))
+        player.key(name_dialog, "Tab")
+        xdotool("type", "--delay", "50", "Tester")
+        player.key(name_dialog, "Return")
+        wait_for_no_window(exact(texts["TEXT_USERINFO_CAPTION"]))
+
+        question = wait_for_window(exact(caption))
+        shown = LANGUAGES.dialog(caption, texts["TEXT_GAME_OVER_RESTART"])
+        check(shown["buttons"] == OK_CANCEL[language], f"the restart question's buttons: {shown['buttons']}")
+        player.save(Shot(), "restart_question")
+        player.key(question, "Escape")
+        wait_for_no_window(exact(caption))
+        check(registry_values(game.program).get("username", ("", ""))[1] == "Tester", "the name was not stored")
+        player.key(player.window, "Escape")
+        check(player.wait_for_exit() == 0, "Esc ends the program with exit code 0")
+    finally:
+        player.stop()
+
+
+def test_game_en(game):
+    play_in_language(game, "en", {"LANG": "en_GB.UTF-8"})
+
+
+def test_game_zh_tw(game):
+    play_in_language(game, "zh_TW", {"LANG": "zh_TW.UTF-8"})
+
+
 TESTS = {
     "layout": test_layout,
     "move": test_move,
@@ -755,11 +938,18 @@ TESTS = {
     "record_kept": test_record_kept,
     "keyboard": test_keyboard,
     "placement": test_placement,
+    "languages": test_languages,
+    "game_en": test_game_en,
+    "game_zh_TW": test_game_zh_tw,
 }
 
 
 def main():
+    global RESOURCES, LANGUAGES
     name, program, resources, shots = sys.argv[1:5]
+    RESOURCES = resources
+    if len(sys.argv) > 5:
+        LANGUAGES = Languages(sys.argv[5:])
     os.makedirs(shots, exist_ok=True)
     game = Game(program, resources, shots)
     try:

@@ -1,13 +1,20 @@
-// The Linux program's entry point: opens the display, then runs the one application
-// object's InitInstance, which returns when the game window has closed. A display that
-// cannot be opened, or that goes away while the game runs (the X server ends, the Wayland
-// compositor quits), ends the program with one line on standard error and status 1.
+// The Linux program's entry point: opens the display, chooses the program's language, then
+// runs the one application object's InitInstance, which returns when the game window has
+// closed. A display that cannot be opened, or that goes away while the game runs (the X
+// server ends, the Wayland compositor quits), ends the program with one line on standard
+// error and status 1.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "ui/platform/gtk/display_loss.h"
 #include "ui/platform/gtk/gtk_backend.h"
+#include "ui/platform/language/catalog.h"
+#include "ui/platform/language/language.h"
 
 namespace {
 
@@ -46,6 +53,29 @@ void DropUnusableScale()
     unsetenv("GDK_SCALE");
 }
 
+// The compiled catalogs are found beside the program: in share/locale of the build folder,
+// where the program is built, or in share/locale of the prefix it is installed in (the
+// program in bin/ or games/).
+std::vector<std::string> CatalogFolders()
+{
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length <= 0)
+        return {};
+    std::string folder(path, static_cast<size_t>(length));
+    folder.erase(folder.rfind('/') + 1);
+    return { folder + "share/locale", folder + "../share/locale" };
+}
+
+// The language that gettext's rules give: LANGUAGE, LC_ALL, LC_MESSAGES and LANG.
+void UsePlayersLanguage()
+{
+    const std::vector<std::string> folders = CatalogFolders();
+    const std::vector<std::string> preferences
+        = portable::PosixLanguagePreferences([](const char* name) { return std::getenv(name); });
+    portable::UseCatalogsIn(folders, preferences);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -57,6 +87,7 @@ int main(int argc, char* argv[])
         return 1;
     }
     gtk_backend::EndOnLostX11Connection();
+    UsePlayersLanguage();
     // The rules engine keeps its default tick source, a monotonic millisecond counter.
     CWinApp* application = AfxGetApp();
     if (application == nullptr)

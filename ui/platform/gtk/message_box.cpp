@@ -1,6 +1,6 @@
 // Message boxes as GTK message dialogs: the caption, the text, the buttons and icon the
-// flags ask for with the labels a Chinese Windows shows, modal over the calling window,
-// answering what MessageBoxW answers.
+// flags ask for, labelled in the program's language as Windows labels them in its own, modal
+// over the calling window, answering what MessageBoxW answers.
 #include <string>
 #include <vector>
 

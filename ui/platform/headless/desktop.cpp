@@ -2,6 +2,7 @@
 // by a session, a script or queued steps; time is virtual and fires the timers in order;
 // message boxes are answered from expectations; everything shown goes into a transcript.
 #include "ui/platform/headless/desktop.h"
+#include "ui/platform/language/catalog.h"
 #include "ui/platform/unicode/utf.h"
 
 #include <algorithm>
@@ -280,6 +281,20 @@ intptr_t CautiousAnswer(win::UINT type)
 } // namespace detail
 
 using detail::TheDesktop;
+
+bool UseLanguage(std::string_view language)
+{
+    if (language.empty()) {
+        portable::SetProgramLanguage({}, {});
+        return true;
+    }
+    // The catalogs of the build that made this backend.
+    std::optional<portable::Catalog> catalog
+        = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, language));
+    portable::SetProgramLanguage(
+        catalog ? std::string(language) : std::string(), catalog ? std::move(*catalog) : portable::Catalog());
+    return catalog.has_value();
+}
 
 void ResetDesktop(std::function<void(const std::string&)> onFailure)
 {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/platform/afx.h"
@@ -40,6 +41,11 @@ using DialogScript = std::function<void(DialogDriver&)>;
 // Clears the desktop: time 0, no windows, no expectations, an empty transcript, and the
 // failure handler given (by default a failure is printed and the process aborts).
 void ResetDesktop(std::function<void(const std::string&)> onFailure = {});
+
+// The program speaks language from now on: the catalog of that name compiled by this build
+// (po/LANG.po), or the original texts for an empty name, as it does until this is called.
+// False, and the original, when the build has no such catalog. The desktop's reset keeps it.
+bool UseLanguage(std::string_view language);
 
 // The next message box is answered with answer; when text is given it must match.
 void ExpectMessageBox(intptr_t answer, std::optional<std::u16string> text = std::nullopt);

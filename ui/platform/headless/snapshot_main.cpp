@@ -1,7 +1,9 @@
 // kolvane-snapshot: draws the game window through the headless backend into a PNG file,
 // with the clock stopped at 0 so that a new game always shows the same three balls. With
-// --scale N it draws the picture a screen of N device pixels a pixel shows, and with
-// --text-bands it prints where the texts lie, a line "band LEFT TOP RIGHT BOTTOM" each.
+// --scale N it draws the picture a screen of N device pixels a pixel shows, with
+// --text-bands it prints where the texts lie, a line "band LEFT TOP RIGHT BOTTOM" each, and
+// with --language LANG it speaks that catalog's language (the original otherwise, whatever
+// the environment says).
 #include <cairo.h>
 
 #include <cerrno>
@@ -25,7 +27,7 @@ namespace {
 
 constexpr char kUsage[] = "usage: kolvane-snapshot OUT.png [--board FILE] [--select X,Y] [--hover X,Y] [--photos]\n"
                           "                        [--score N] [--level N] [--record NAME:SCORE]\n"
-                          "                        [--scale N] [--text-bands]\n";
+                          "                        [--scale N] [--text-bands] [--language LANG]\n";
 constexpr int32_t kLargestScale = 8;
 
 uint32_t StoppedClock()
@@ -44,6 +46,7 @@ struct Options {
     std::optional<int32_t> score;
     std::optional<int32_t> level;
     std::optional<std::pair<std::string, int32_t>> record;
+    std::string language;
 };
 
 bool ParseNumber(const std::string& text, int32_t* value)
@@ -118,6 +121,8 @@ std::optional<Options> ParseOptions(int argc, char** argv)
             options.score = number;
         } else if (argument == "--scale" && ParseNumber(value, &number) && number >= 1 && number <= kLargestScale) {
             options.scale = number;
+        } else if (argument == "--language") {
+            options.language = value;
         } else if (argument == "--level" && ParseNumber(value, &number)) {
             options.level = number;
         } else if (argument == "--record" && value.rfind(':') != std::string::npos
@@ -203,6 +208,10 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!headless::UseLanguage(options->language)) {
+        std::fprintf(stderr, "kolvane-snapshot: this build has no catalog %s\n", options->language.c_str());
+        return 2;
+    }
     SetTickSource(StoppedClock);
     SetGeneratorState(1);
     headless::ResetDesktop([](const std::string& message) {

@@ -1,12 +1,16 @@
-// The page's start, the first script of the page: it has the browser open the record's
-// database and read the record, puts the page's font in place and hands the program's
-// WebAssembly to the browser to be inflated and compiled, all while the page is still being
-// parsed, so that each is ready, or nearly, when the program (page.js) wants it.
+// The page's start, the first script of the page: it chooses the page's language, has the
+// browser open the record's database and read the record, puts the page's font in place and
+// hands the program's WebAssembly to the browser to be inflated and compiled, all while the
+// page is still being parsed, so that each is ready, or nearly, when the program (page.js)
+// wants it.
 // The font and the WebAssembly are the texts of the elements #kolvane-font and
 // #kolvane-program, in base64 (make_shell.py, make_page.py); the WebAssembly is deflated
 // (raw DEFLATE). The browser decodes the base64 (Uint8Array.fromBase64, or atob where that
 // is missing), inflates the WebAssembly (DecompressionStream) and compiles it as it comes
 // (WebAssembly.compileStreaming), which leaves the page's thread free.
+// The catalogs are the JSON of #kolvane-catalogs (make_shell.py): each language's
+// translations, by their original texts; the page's script (page.js) has them read, once the
+// page has come that far, when the page speaks another language than the original.
 var KolvaneBoot = (function () {
   "use strict";
 
@@ -65,6 +69,100 @@ var KolvaneBoot = (function () {
     });
   });
 
+  // The language a list of preferences gives, the first first: the first whose catalog the
+  // page has, or "" for the original texts, by the rules of the other programs (the C++ half's
+  // language.cpp): a preference's language with its region (en_GB), then its language alone
+  // (en); Chinese in traditional characters (Hant, or Taiwan, Hong Kong or Macao) tries zh_TW
+  // after its own region; Simplified Chinese, the original's language, ends the search.
+  function chooseLanguage(preferences, has) {
+    for (var index = 0; index < preferences.length; ++index) {
+      var parts = String(preferences[index]).split(/[.@]/)[0].split(/[-_]/);
+      if (!/^[A-Za-z]{1,8}$/.test(parts[0])) continue;
+      var language = parts[0].toLowerCase(), script = "", region = "";
+      for (var part = 1; part < parts.length; ++part) {
+        var piece = parts[part];
+        if (/^[A-Za-z]{4}$/.test(piece) && !script && !region) {
+          script = piece.charAt(0).toUpperCase() + piece.slice(1).toLowerCase();
+        } else if ((/^[A-Za-z]{2}$/.test(piece) || /^[0-9]{3}$/.test(piece)) && !region) {
+          region = piece.toUpperCase();
+        }
+      }
+      if (language === "c" || language === "posix") return "";
+      var candidates = [];
+      if (language === "zh") {
+        if (!(script === "Hant" || (!script && /^(TW|HK|MO)$/.test(region)))) return "";
+        // Traditional characters in a region of simplified ones take Taiwan's.
+        if (region && region !== "CN" && region !== "SG") candidates.push("zh_" + region);
+        candidates.push("zh_TW");
+      } else {
+        if (region) candidates.push(language + "_" + region);
+        candidates.push(language);
+      }
+      for (var candidate = 0; candidate < candidates.length; ++candidate) {
+        if (has(candidates[candidate])) return candidates[candidate];
+      }
+    }
+    return "";
+  }
+
+  // The player's languages: the address's choice (?lang=en) first, then the browser's.
+  function preferences() {
+    var list = [];
+    try {
+      var asked = new URLSearchParams(location.search).get("lang");
+      if (asked) list.push(asked);
+    } catch (unreadable) {
+      // An address without a readable query asks for nothing.
+    }
+    return list.concat(navigator.languages && navigator.languages.length ? navigator.languages
+                       : [navigator.language || ""]);
+  }
+
+  // The catalogs' languages; the catalogs themselves (#kolvane-catalogs, at the end of the
+  // page) are read only when the page speaks one of them, once the page has come that far.
+  var languages = (document.documentElement.dataset.kolvaneLanguages || "").split(" ").filter(Boolean);
+  var catalogs = null;
+  var boot = { language: "", catalog: {}, chooseLanguage: chooseLanguage, useLanguage: useLanguage };
+  boot.translate = function (original) {
+    return Object.prototype.hasOwnProperty.call(boot.catalog, original) ? boot.catalog[original] : original;
+  };
+
+  // The page speaks language ("" for the original) from now on: its catalog and the font of
+  // the characters that its texts add to the original's, once the page has them, and the
+  // document's language.
+  function useLanguage(language) {
+    var tag = language ? language.replace("_", "-") : "zh-CN";
+    boot.language = language;
+    // The page says the original's already; a change restyles the document.
+    if (document.documentElement.lang !== tag) document.documentElement.lang = tag;
+    boot.loadCatalog();
+  }
+
+  boot.loadCatalog = function () {
+    var catalog = {};
+    var element = document.getElementById("kolvane-catalogs");
+    if (boot.language && element) {
+      try {
+        catalogs = catalogs || JSON.parse(element.textContent);
+        catalogs.languages[boot.language].forEach(function (translation, index) {
+          if (translation !== null) catalog[catalogs.texts[index]] = translation;
+        });
+      } catch (unreadable) {
+        // Without its catalog the page speaks the original.
+      }
+      var font = document.getElementById("kolvane-font-" + boot.language);
+      if (font) {
+        try {
+          var range = font.dataset.unicodeRange;
+          document.fonts.add(new FontFace("KolvaneText", take(font.id).buffer, { unicodeRange: range }));
+        } catch (unreadable) {
+          // Those characters show in the fallback font.
+        }
+      }
+    }
+    boot.catalog = catalog;
+  };
+
   // Where the database holds no record, an earlier build's may lie in local storage
   // (storage.js takes it over): reached here, it is opened meanwhile, and read at once.
   try {
@@ -94,5 +192,11 @@ var KolvaneBoot = (function () {
   // Settled at once, so that a failure is the program's to report when it asks for it.
   program.catch(function () {});
 
-  return { program: program, registry: registry, openRegistry: openRegistry };
+  // The language, once the program is on its way: nothing of it holds up the compile.
+  useLanguage(chooseLanguage(preferences(), function (name) { return languages.indexOf(name) >= 0; }));
+
+  boot.program = program;
+  boot.registry = registry;
+  boot.openRegistry = openRegistry;
+  return boot;
 })();

@@ -52,6 +52,7 @@ mergeInto(LibraryManager.library, {
   kolvane_close_message_box: function (box) { KolvanePage.closeBox(box); },
 
   kolvane_page_ended: function () { KolvanePage.pageEnded(); },
+  kolvane_page_catalog: function (buffer, capacity) { return KolvanePage.pageCatalog(buffer, capacity); },
 
   kolvane_measure_text: function (text, length) { return KolvanePage.measureText(KolvanePage.stringAt(text, length)); },
   kolvane_text_pixels: function (pixels, width, height, originX, baseline, text, length, textColour) {

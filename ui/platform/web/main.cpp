@@ -1,11 +1,13 @@
-// The page's program: tells the page which parts of the game window's picture it may
-// arrange for a narrow screen, then runs the one application object's InitInstance, whose
-// modal loops sleep between the page's events (Asyncify), so that this call returns only
-// when the game window has closed; the page then says that the game has ended.
+// The page's program: speaks the page's language, tells the page which parts of the game
+// window's picture it may arrange for a narrow screen, then runs the one application
+// object's InitInstance, whose modal loops sleep between the page's events (Asyncify), so
+// that this call returns only when the game window has closed; the page then says that the
+// game has ended.
 #include "res/resource.h"
 #include "ui/layout.h"
 #include "ui/platform/afx.h"
 #include "ui/platform/web/page.h"
+#include "ui/platform/web/web_backend.h"
 
 namespace {
 
@@ -36,6 +38,7 @@ void DescribeGameWindow()
 
 int main()
 {
+    web_backend::UsePageLanguage();
     DescribeGameWindow();
     // The rules engine keeps its default tick source, a monotonic millisecond counter.
     if (CWinApp* application = AfxGetApp())

@@ -3,6 +3,7 @@
 
 Usage: make_site.py --page kolvane.html --icons ICONS --texts res/texts.h
                     --worker service_worker.js --output build/web/site
+                    [--catalogs SHARE_LOCALE --languages "en zh_TW"]
 
 The folder holds:
   index.html            the page, with the site's links in its head: the web app manifest
@@ -11,6 +12,10 @@ The folder holds:
                         sets its own, and the icon of a home screen;
   manifest.webmanifest  the game's name (the main window's caption), its icons, theme colour
                         and display: standalone, so that a browser can install it as an app;
+                        in the original language, with the name in each language of the
+                        catalogs under "translations" (for the browsers that read them);
+  manifest.LANG.webmanifest  the same in each language of the catalogs, which the page
+                        links instead when it speaks that language;
   icon-192.png, icon-512.png  the icon at those sizes, drawn by the art program
                         (tools/art/draw_icons.py writes ICONS/SIZExSIZE/kolvane.png);
   service-worker.js     the worker (the template --worker) that keeps the site in the
@@ -25,6 +30,7 @@ The page's Content-Security-Policy is written again over index.html as it stands
 it covers whatever the site's page holds.
 """
 
+import argparse
 import hashlib
 import json
 import shutil
@@ -32,9 +38,12 @@ import sys
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from make_page import fail, path_arguments, require_once  # noqa: E402
+from make_page import fail, require_once  # noqa: E402
 from make_shell import read_texts  # noqa: E402
 from page_policy import PolicyError, seal  # noqa: E402
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "po"))
+from catalogs import ORIGINAL_LANGUAGE, language_tag, read_catalog  # noqa: E402
 
 THEME_COLOUR = "#3a6ea5"  # the page's desktop, behind the game window
 ICON_SIZES = (192, 512)
@@ -52,11 +61,11 @@ def site_head():
             f'<link rel="apple-touch-icon" href="icon-{ICON_SIZES[0]}.png">\n')
 
 
-def manifest(texts):
+def manifest(name, language):
     return {
-        "name": texts["TEXT_MAIN_CAPTION"],
+        "name": name,
         "short_name": "Kolvane",
-        "lang": "zh-CN",
+        "lang": language_tag(language),
         "id": "./",
         "start_url": "./",
         "scope": "./",
@@ -68,18 +77,41 @@ def manifest(texts):
     }
 
 
+def manifest_file(language):
+    return MANIFEST if not language else MANIFEST.replace(".", f".{language_tag(language)}.", 1)
+
+
+def manifests(texts, catalogs):
+    """The original's manifest, with the others' names under translations, and each language's."""
+    caption = texts["TEXT_MAIN_CAPTION"]
+    original = manifest(caption, ORIGINAL_LANGUAGE)
+    files = {}
+    if catalogs:
+        original["translations"] = {language_tag(language): {"name": catalog.get(caption, caption)}
+                                    for language, catalog in catalogs.items()}
+    for language, catalog in [("", None)] + list(catalogs.items()):
+        content = original if not language else manifest(catalog.get(caption, caption), language)
+        files[manifest_file(language)] = (json.dumps(content, ensure_ascii=False, indent=2) + "\n").encode("utf-8")
+    return files
+
+
 def main():
-    args = path_arguments(__doc__, ("page", "icons", "texts", "worker", "output"))
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    for name in ("page", "icons", "texts", "worker", "output"):
+        parser.add_argument(f"--{name}", type=Path, required=True)
+    parser.add_argument("--catalogs", type=Path)
+    parser.add_argument("--languages", default="")
+    args = parser.parse_args()
     page = args.page.read_text(encoding="ascii")
     require_once(page, [HEAD_END], args.page)
+    catalogs = {language: read_catalog(args.catalogs / language / "LC_MESSAGES" / "kolvane.mo")
+                for language in args.languages.split()}
     try:
         index = seal(page.replace(HEAD_END, site_head() + HEAD_END))
     except PolicyError as error:
         fail(f"the site's page has no policy that covers it: {error}")
-    files = {
-        "index.html": index.encode("ascii"),
-        MANIFEST: (json.dumps(manifest(read_texts(args.texts)), ensure_ascii=False, indent=2) + "\n").encode("utf-8"),
-    }
+    files = {"index.html": index.encode("ascii")}
+    files.update(manifests(read_texts(args.texts), catalogs))
     for size in ICON_SIZES:
         icon = args.icons / f"{size}x{size}" / "kolvane.png"
         if not icon.is_file():

@@ -123,6 +123,12 @@ void kolvane_close_message_box(int32_t box);
 // timer and listener.
 void kolvane_page_ended();
 
+// The page's language (its catalog's name, empty for the original) and that catalog, as the
+// page chose them from the browser's languages: UTF-16 units, the language, then each
+// original text and its translation, each ended by a zero unit. Answers how many units there
+// are, and writes them into buffer when capacity holds them all.
+int32_t kolvane_page_catalog(char16_t* buffer, int32_t capacity);
+
 // Text: the advance width of a line in the page's font, and its glyphs drawn in textColour
 // (0x00RRGGBB) on nothing, with their origin at (originX, baseline): width × height pixels,
 // row by row, four bytes each (red, green, blue and the coverage, 0 to 255).

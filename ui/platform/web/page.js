@@ -23,6 +23,38 @@ var KolvanePage = (function () {
   // @part site.js
   // @part end.js
 
+  // The page's own texts in its language (boot.js chose it), at once, with its catalog and
+  // font, which come after the body: the notice that the program could not start may show
+  // before the program does.
+  (function translatePage() {
+    if (!KolvaneBoot.language) return;
+    KolvaneBoot.loadCatalog();
+    document.title = KolvaneBoot.translate(document.title);
+    var shown = document.querySelectorAll("[data-kolvane-text]");
+    for (var index = 0; index < shown.length; ++index) shown[index].textContent = KolvaneBoot.translate(shown[index].textContent);
+    var texts = document.getElementById("kolvane-texts").dataset;
+    texts.close = KolvaneBoot.translate(texts.close);
+  })();
+
+  // The page's language and its catalog for the C++ half, as UTF-16 units: the language,
+  // then each original text and its translation, each ended by a zero unit. Answers the
+  // number of units; written into buffer only when they fit its capacity.
+  var catalogUnits = null;
+  function pageCatalog(buffer, capacity) {
+    if (catalogUnits === null || catalogUnits.language !== KolvaneBoot.language) {
+      var parts = [KolvaneBoot.language];
+      Object.keys(KolvaneBoot.catalog).forEach(function (original) {
+        parts.push(original, KolvaneBoot.catalog[original]);
+      });
+      catalogUnits = { language: KolvaneBoot.language, text: parts.join("\0") + "\0" };
+    }
+    var units = catalogUnits.text;
+    if (buffer && capacity >= units.length) {
+      for (var index = 0; index < units.length; ++index) HEAPU16[(buffer >> 1) + index] = units.charCodeAt(index);
+    }
+    return units.length;
+  }
+
   // The keys and the window's size count from the program's start. The ratio of device
   // pixels to CSS pixels changes with the zoom and the screen, without a resize.
   function start() {
@@ -56,7 +88,7 @@ var KolvanePage = (function () {
     openBox: openBox, addBoxButton: addBoxButton, showBox: showBox, closeBox: closeBox,
     measureText: measureText, textPixels: textPixels, pageEnded: pageEnded,
     storageLoad: storageLoad, storageTake: storageTake, storageUsable: storageUsable, storageReplace: storageReplace,
-    storageLock: storageLock, storageUnlock: storageUnlock,
+    storageLock: storageLock, storageUnlock: storageUnlock, pageCatalog: pageCatalog,
   };
 })();
 

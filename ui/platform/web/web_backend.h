@@ -77,4 +77,7 @@ private:
 
 WebToolkit& Toolkit();
 
+// Makes the program speak the language that the page chose, with the page's catalog of it.
+void UsePageLanguage();
+
 } // namespace web_backend

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ui/platform/afx.h"
@@ -24,6 +25,19 @@ namespace win32 {
 
 // The dialog object behind one of our dialog windows, or null for any other window.
 CDialog* DialogFromHandle(HWND window);
+
+// The languages of the program's resources, each by its catalog's name (IDS_LANGUAGE of
+// its string table); the language the program speaks (language.cpp), chosen when first
+// asked for, or set for a test; and a resource of the program in it, or in the original
+// language where it has none.
+struct ResourceLanguage {
+    std::string catalog;
+    LANGID id;
+};
+std::vector<ResourceLanguage> ResourceLanguages();
+LANGID ProgramLanguage();
+void UseProgramLanguage(LANGID language);
+HRSRC FindProgramResource(const wchar_t* type, UINT id);
 
 inline HWND HandleOf(const CDialog* dialog)
 {

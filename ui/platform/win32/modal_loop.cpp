@@ -236,7 +236,8 @@ intptr_t CDialog::DoModal()
         return -1;
 
     HINSTANCE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(m_templateId), RT_DIALOG);
+    // The template in the program's language, not in the one Windows would choose.
+    HRSRC found = win32::FindProgramResource(RT_DIALOG, m_templateId);
     HGLOBAL loaded = found != nullptr ? LoadResource(module, found) : nullptr;
     auto* dialogTemplate = loaded != nullptr ? static_cast<const DLGTEMPLATE*>(LockResource(loaded)) : nullptr;
     if (dialogTemplate == nullptr)

@@ -112,7 +112,7 @@ CDialog::~CDialog() = default;
 
 intptr_t CDialog::DoModal()
 {
-    const portable::DialogTemplate* description = portable::FindDialogTemplate(m_templateId);
+    const portable::DialogTemplate* description = portable::FindProgramDialogTemplate(m_templateId);
     if (description == nullptr || m_window != nullptr)
         return -1;
     std::unique_ptr<DialogWindow> owned = MakeWindow(*this, *description);

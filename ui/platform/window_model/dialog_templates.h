@@ -1,8 +1,11 @@
 // The three dialog templates of kolvane.rc, described for the backends that build their
-// dialogs themselves. A test holds this description equal to the resource script.
+// dialogs themselves, and the same templates in the program's language. A test holds this
+// description equal to the resource script.
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace portable {
@@ -61,5 +64,35 @@ struct DialogTemplate {
 // The template with that resource id, or null.
 const DialogTemplate* FindDialogTemplate(uint32_t id);
 const std::vector<DialogTemplate>& AllDialogTemplates();
+
+// A dialog's room for its texts as res/layouts.h gives it, in dialog units: the dialog's
+// size and its controls' rectangles in template order. The original's layout is held equal
+// to the template; a catalog may give a dialog a layout of its own.
+struct DialogLayout {
+    int32_t width = 0;
+    int32_t height = 0;
+    struct Rectangle {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+    };
+    std::vector<Rectangle> controls;
+};
+// The layout that a layout's text gives ("W H; x y w h; ..."), or none when it is no layout.
+std::optional<DialogLayout> ParseDialogLayout(std::string_view text);
+// The original layout of a dialog, as its msgid, and the context of its translations (the
+// dialog's name); null for a dialog without a layout of its own (the game window's).
+struct LayoutMessage {
+    const char* context;
+    const char* layout;
+};
+const LayoutMessage* FindLayoutMessage(uint32_t id);
+
+// The template in the program's language: its caption and its controls' texts translated,
+// and its size and controls' rectangles the catalog's layout where the catalog gives one
+// (that has as many controls as the template). The original template while the program
+// speaks the original language; null for an id that has no template.
+const DialogTemplate* FindProgramDialogTemplate(uint32_t id);
 
 } // namespace portable

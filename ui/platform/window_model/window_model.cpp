@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "res/texts.h"
+#include "ui/platform/language/catalog.h"
 #include "ui/platform/unicode/utf.h"
 #include "ui/platform/window_model/window_state.h"
 
@@ -61,13 +62,15 @@ WindowState& State()
 
 std::vector<MessageBoxButton> MessageBoxButtons(win::UINT type)
 {
+    // The labels in the program's language; a translation lasts as long as its catalog.
+    auto label = [](const char* original) { return Translate(original).data(); };
     switch (type & win::MB_TYPEMASK) {
     case win::MB_OKCANCEL:
-        return { { TEXT_OK_BUTTON, win::IDOK }, { TEXT_CANCEL_BUTTON, win::IDCANCEL } };
+        return { { label(TEXT_OK_BUTTON), win::IDOK }, { label(TEXT_CANCEL_BUTTON), win::IDCANCEL } };
     case win::MB_YESNO:
-        return { { TEXT_YES_BUTTON, win::IDYES }, { TEXT_NO_BUTTON, win::IDNO } };
+        return { { label(TEXT_YES_BUTTON), win::IDYES }, { label(TEXT_NO_BUTTON), win::IDNO } };
     default:
-        return { { TEXT_OK_BUTTON, win::IDOK } };
+        return { { label(TEXT_OK_BUTTON), win::IDOK } };
     }
 }
 

@@ -47,8 +47,8 @@ struct HotKeyState {
 // The keys the dialog manager gives a meaning of its own.
 enum class DialogKey { Enter, Escape, Tab, ShiftTab, F1 };
 
-// The labels and answers of a message box's buttons, in the order Windows shows them; the
-// first is the default.
+// The labels (in the program's language) and answers of a message box's buttons, in the
+// order Windows shows them; the first is the default.
 struct MessageBoxButton {
     const char* label; // UTF-8
     int answer;

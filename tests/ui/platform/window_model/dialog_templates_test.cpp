@@ -1,7 +1,7 @@
-// Holds the portable dialog descriptions equal to the dialogs of res/kolvane.rc: the
-// script is read as the resource compiler reads it (the #defines of resource.h and
+// Holds the portable dialog descriptions and string table equal to those of res/kolvane.rc:
+// the script is read as the resource compiler reads it (the #defines of resource.h and
 // texts.h substituted, adjacent strings joined, windres's default control styles applied)
-// and every field is compared.
+// and every field is compared; and the layouts of res/layouts.h equal to the templates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,11 +12,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ui/platform/language/catalog.h"
 #include "ui/platform/window_model/dialog_templates.h"
+#include "ui/platform/window_model/string_table.h"
 
 namespace {
 
@@ -232,6 +235,17 @@ public:
     {
         std::vector<portable::DialogTemplate> dialogs;
         while (!AtEnd()) {
+            if (IsIdentifier(Peek(), "STRINGTABLE")) {
+                Next();
+                if (!IsIdentifier(Next(), "BEGIN"))
+                    throw std::runtime_error("a string table without BEGIN");
+                while (!IsIdentifier(Peek(), "END")) {
+                    const uint32_t id = static_cast<uint32_t>(Number());
+                    m_stringTable.emplace_back(id, Text());
+                }
+                Next();
+                continue;
+            }
             if (IsIdentifier(Peek(), "LANGUAGE")) {
                 Next();
                 const int64_t primary = Expression();
@@ -438,11 +452,13 @@ private:
 
 public:
     std::shared_ptr<std::deque<std::string>> m_strings = std::make_shared<std::deque<std::string>>();
+    std::vector<std::pair<uint32_t, std::string>> m_stringTable;
 };
 
 struct ParsedScript {
     std::vector<portable::DialogTemplate> dialogs;
     std::shared_ptr<std::deque<std::string>> strings;
+    std::vector<std::pair<uint32_t, std::string>> stringTable;
 };
 
 ParsedScript ParseScript()
@@ -455,6 +471,7 @@ ParsedScript ParseScript()
     ParsedScript script;
     script.dialogs = parser.Dialogs();
     script.strings = parser.m_strings;
+    script.stringTable = parser.m_stringTable;
     return script;
 }
 
@@ -504,6 +521,93 @@ TEST(DialogTemplates, EqualTheResourceScript)
             EXPECT_EQ(Text(have.text), Text(want.text));
         }
     }
+}
+
+TEST(StringTable, EqualsTheResourceScript)
+{
+    ParsedScript script;
+    ASSERT_NO_THROW(script = ParseScript());
+    std::vector<std::pair<uint32_t, std::string>> described;
+    for (const portable::StringTableEntry& entry : portable::StringTable())
+        described.emplace_back(entry.id, entry.original);
+    EXPECT_EQ(described, script.stringTable);
+    // One block of sixteen, so that a language's table is one resource.
+    for (const auto& [id, text] : script.stringTable)
+        EXPECT_EQ(id / 16, script.stringTable.front().first / 16) << id;
+}
+
+// The original layout of a dialog is its template's size and controls' rectangles, so that
+// a catalog that keeps it changes nothing; the game window has none.
+TEST(DialogLayouts, AreTheTemplatesOwn)
+{
+    for (const portable::DialogTemplate& dialog : portable::AllDialogTemplates()) {
+        SCOPED_TRACE("dialog " + std::to_string(dialog.id));
+        const portable::LayoutMessage* message = portable::FindLayoutMessage(dialog.id);
+        if (dialog.controls.empty()) {
+            EXPECT_EQ(message, nullptr);
+            continue;
+        }
+        ASSERT_NE(message, nullptr);
+        const std::optional<portable::DialogLayout> layout = portable::ParseDialogLayout(message->layout);
+        ASSERT_TRUE(layout.has_value()) << message->layout;
+        EXPECT_EQ(layout->width, dialog.width);
+        EXPECT_EQ(layout->height, dialog.height);
+        ASSERT_EQ(layout->controls.size(), dialog.controls.size());
+        for (size_t index = 0; index < dialog.controls.size(); ++index) {
+            EXPECT_EQ(layout->controls[index].x, dialog.controls[index].x) << index;
+            EXPECT_EQ(layout->controls[index].y, dialog.controls[index].y) << index;
+            EXPECT_EQ(layout->controls[index].width, dialog.controls[index].width) << index;
+            EXPECT_EQ(layout->controls[index].height, dialog.controls[index].height) << index;
+        }
+    }
+}
+
+// Every catalog gives each dialog a layout that reads, with as many controls as the dialog
+// has: one that did not would leave the dialog at the original's size, its texts cut off.
+TEST(DialogLayouts, EveryCatalogGivesLayoutsThatRead)
+{
+    std::istringstream names(KOLVANE_LANGUAGES);
+    size_t catalogs = 0;
+    for (std::string language; names >> language; ++catalogs) {
+        SCOPED_TRACE("catalog " + language);
+        std::optional<portable::Catalog> catalog
+            = portable::ReadCatalog(portable::CatalogPath(KOLVANE_LOCALE_DIR, language));
+        ASSERT_TRUE(catalog.has_value());
+        for (const portable::DialogTemplate& dialog : portable::AllDialogTemplates()) {
+            const portable::LayoutMessage* message = portable::FindLayoutMessage(dialog.id);
+            if (message == nullptr)
+                continue;
+            const std::string* translated = catalog->Find(message->layout, message->context);
+            ASSERT_NE(translated, nullptr) << "dialog " << dialog.id;
+            const std::optional<portable::DialogLayout> layout = portable::ParseDialogLayout(*translated);
+            ASSERT_TRUE(layout.has_value()) << *translated;
+            EXPECT_EQ(layout->controls.size(), dialog.controls.size()) << *translated;
+        }
+    }
+    EXPECT_GT(catalogs, 0u);
+}
+
+TEST(DialogLayouts, AreReadOnlyWhole)
+{
+    const struct {
+        const char* text;
+        bool valid;
+    } cases[] = {
+        { "209 71; 152 50 50 14; 7 34 195 14; 14 7 188 20", true },
+        { "209 71", true },
+        { "209 71;152 50 50 14", true },
+        { "209", false },
+        { "209 71 3", false },
+        { "209 71; 152 50 50", false },
+        { "209 71; 152 50 50 14 9", false },
+        { "209 71; 152 50 50 x", false },
+        { "209 71; 152 -50 50 14", false },
+        { "209 99999", false },
+        { "", false },
+        { "209 71;", false },
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(portable::ParseDialogLayout(entry.text).has_value(), entry.valid) << entry.text;
 }
 
 TEST(DialogTemplates, AreFoundByTheirNumbers)
