@@ -116,7 +116,8 @@ public:
     {
         EXPECT_TRUE(headless::UseLanguage(language)) << "no catalog " << language;
     }
-    // The headless desktop has no toolkit's controls to measure.
+    // The headless desktop has no toolkit's controls to measure (the suite leaves the fit of
+    // the dialogs' texts out here).
     std::vector<ControlFit> MeasureControls(const CDialog&) override { return {}; }
 };
 

@@ -123,8 +123,7 @@ TEST_F(LanguageTest, EveryTextOfTheDialogsFitsItsControl)
         TheDriver().Then([&main] { main.EndDialog(win::IDOK); });
         RunMain(main);
     }
-    if (measured == 0)
-        GTEST_SKIP() << "this backend has no toolkit's controls to measure";
+    EXPECT_GT(measured, 0u) << "no control of the dialogs was measured";
 }
 
 TEST_F(LanguageTest, TheBoardsLinesFitTheWindow)
