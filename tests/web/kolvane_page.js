@@ -883,10 +883,74 @@ async function requireCleanLog(game) {
   check(problems.length === 0, "the page reported problems:\n" + problems.join("\n"));
 }
 
+// Plays moves that make no line until the game ends; answers the number of turns. After
+// each move the mouse, where the page has one, leaves the board, so that no hover frame
+// hides a cell.
+async function playToTheEnd(game, art, turnsAllowed = 120) {
+  for (let turn = 0; turn < turnsAllowed; ++turn) {
+    if ((await game.openDialogs()).length > 0) return turn;
+    const board = await game.stableBoard(art);
+    // Short moves that make no line keep the score at 0; longer ones serve when every
+    // short one would make a line.
+    let safe = [];
+    for (const reach of [(start) => neighbours(start).filter((cell) => board[cell] === 0),
+                         (start) => [...distancesFrom(board, start).keys()]]) {
+      board.forEach((code, start) => {
+        if (code <= 0) return;
+        const without = board.map((value, index) => (index === start ? 0 : value));
+        for (const cell of reach(start)) {
+          if (runThrough(without, cell, code) < 5) safe.push([start, cell]);
+        }
+      });
+      if (safe.length > 0) break;
+    }
+    check(safe.length > 0, `every move would make a line on this board: ${board}`);
+    const [start, target] = safe[(turn * 7) % safe.length];
+    await game.clickCell(start);
+    await game.clickCell(target);
+    if (!game.touch) await game.moveMouse(...OFF_BOARD);
+    await poll(async () => {
+      if ((await game.openDialogs()).length > 0) return true;
+      const shown = await game.board(art);
+      // New balls, or a line that vanished, change the count; the walk itself does not.
+      return !shown.includes(-1) && countBalls(shown) !== countBalls(board);
+    }, 5000, `turn ${turn + 1} to end`, 20);
+  }
+  throw new TestFailure(`the game did not end within ${turnsAllowed} turns`);
+}
+
+// Plays until a line vanishes: each turn moves the ball that makes the longest run of its
+// colour where it stops. Answers the number of turns.
+async function scoreALine(game, art, turnsAllowed = 60) {
+  for (let turn = 0; turn < turnsAllowed; ++turn) {
+    const board = await game.stableBoard(art);
+    let best = null;
+    board.forEach((code, start) => {
+      if (code <= 0) return;
+      const without = board.map((value, index) => (index === start ? 0 : value));
+      for (const target of distancesFrom(board, start).keys()) {
+        const run = runThrough(without, target, code);
+        if (best === null || run > best[2]) best = [start, target, run];
+      }
+    });
+    check(best !== null, `no ball can move on this board: ${board}`);
+    const [start, target] = best;
+    await game.clickCell(start);
+    await game.clickCell(target);
+    if (!game.touch) await game.moveMouse(...OFF_BOARD);
+    const after = await poll(async () => {
+      const shown = await game.stableBoard(art);
+      return countBalls(shown) !== countBalls(board) ? shown : null;
+    }, 5000, `turn ${turn + 1} to end`, 20);
+    if (countBalls(after) < countBalls(board)) return turn + 1;
+  }
+  throw new TestFailure(`no line vanished within ${turnsAllowed} turns`);
+}
+
 module.exports = {
   ABOUT_AREA, Art, BACKGROUND, BOARD_LEFT, BOARD_TOP, CELL, CLIENT_HEIGHT, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME,
   GRID, Game, OFF_BOARD, RECORD_GROUP, REGISTRY, REPLAY_AREA, STORAGE_KEY, Session, TestFailure, areaCentre,
   canvasPixel, canvasPoint, cellCentre, check, countBalls, decodePng, distancesFrom, farMove, gameTexts, hasMarks,
-  layoutParts, neighbours, parseScenarioArguments, poll, recordLineMatches, recordLineText, requireCleanLog, runThrough,
-  sameColour, seedRegistry, sleep,
+  layoutParts, neighbours, parseScenarioArguments, playToTheEnd, poll, recordLineMatches, recordLineText,
+  requireCleanLog, runThrough, sameColour, scoreALine, seedRegistry, sleep,
 };

@@ -11,9 +11,8 @@ const path = require("path");
 const { pathToFileURL } = require("url");
 const {
   ABOUT_AREA, Art, BACKGROUND, CLIENT_WIDTH, EXIT_AREA, FIELD, FRAME, GRID, OFF_BOARD, RECORD_GROUP, REPLAY_AREA,
-  STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls, distancesFrom, farMove, hasMarks,
-  layoutParts, neighbours, parseScenarioArguments, poll, recordLineText, requireCleanLog, runThrough, sameColour,
-  sleep,
+  STORAGE_KEY, Session, TestFailure, areaCentre, cellCentre, check, countBalls, farMove, hasMarks, layoutParts,
+  parseScenarioArguments, playToTheEnd, poll, recordLineText, requireCleanLog, sameColour, scoreALine, sleep,
 } = require("./kolvane_page");
 
 // Phones as players hold them, upright and sideways, at the densities of common phones; and
@@ -402,60 +401,6 @@ async function requireForFingers(game, id, what) {
           `${what}: the button ${button.text} is ${button.width} x ${button.height} CSS pixels`);
   }
   for (const text of sizes.texts) check(text.size >= 12, `${what}: the text "${text.text}" is ${text.size} pixels`);
-}
-
-// Moves that make no line until the board is full; answers the number of turns.
-async function playToTheEnd(game, art, turnsAllowed = 120) {
-  for (let turn = 0; turn < turnsAllowed; ++turn) {
-    if ((await game.openDialogs()).length > 0) return turn;
-    const board = await game.stableBoard(art);
-    const safe = [];
-    for (const reach of [(start) => neighbours(start).filter((cell) => board[cell] === 0),
-                         (start) => [...distancesFrom(board, start).keys()]]) {
-      board.forEach((code, start) => {
-        if (code <= 0) return;
-        const without = board.map((value, index) => (index === start ? 0 : value));
-        for (const cell of reach(start)) if (runThrough(without, cell, code) < 5) safe.push([start, cell]);
-      });
-      if (safe.length > 0) break;
-    }
-    check(safe.length > 0, `every move would make a line on this board: ${board}`);
-    const [start, target] = safe[(turn * 7) % safe.length];
-    await game.clickCell(start);
-    await game.clickCell(target);
-    await poll(async () => {
-      if ((await game.openDialogs()).length > 0) return true;
-      const shown = await game.board(art);
-      return !shown.includes(-1) && countBalls(shown) !== countBalls(board);
-    }, 5000, `turn ${turn + 1} to end`, 20);
-  }
-  throw new TestFailure(`the game did not end within ${turnsAllowed} turns`);
-}
-
-// Plays until a line vanishes, each turn moving the ball that makes the longest run of its
-// colour where it stops.
-async function scoreALine(game, art, turnsAllowed = 60) {
-  for (let turn = 0; turn < turnsAllowed; ++turn) {
-    const board = await game.stableBoard(art);
-    let best = null;
-    board.forEach((code, start) => {
-      if (code <= 0) return;
-      const without = board.map((value, index) => (index === start ? 0 : value));
-      for (const target of distancesFrom(board, start).keys()) {
-        const run = runThrough(without, target, code);
-        if (best === null || run > best[2]) best = [start, target, run];
-      }
-    });
-    check(best !== null, `no ball can move on this board: ${board}`);
-    await game.clickCell(best[0]);
-    await game.clickCell(best[1]);
-    const after = await poll(async () => {
-      const shown = await game.stableBoard(art);
-      return countBalls(shown) !== countBalls(board) ? shown : null;
-    }, 5000, `turn ${turn + 1} to end`, 20);
-    if (countBalls(after) < countBalls(board)) return turn + 1;
-  }
-  throw new TestFailure(`no line vanished within ${turnsAllowed} turns`);
 }
 
 // A whole game on a phone held upright, by taps, against a stored record of -5, with a line
