@@ -120,9 +120,9 @@ class SealTest(unittest.TestCase):
 if __name__ == "__main__":
     if len(sys.argv) < 3:
         sys.exit("usage: test_page_policy.py PAGE_POLICY.PY PAGE.html... [unittest options]")
-    spec = importlib.util.spec_from_file_location("page_policy", sys.argv.pop(1))
-    policy = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(policy)
+    source = importlib.util.spec_from_file_location("page_policy", sys.argv.pop(1))
+    policy = importlib.util.module_from_spec(source)
+    source.loader.exec_module(policy)
     while len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
         PAGES.append(sys.argv.pop(1))
     unittest.main()
